@@ -1,0 +1,8 @@
+// The wireless half of the start: moves one interface onto the ad hoc network.
+#pragma once
+
+#include "platform/win32.h"
+
+struct WlanAdhocContext;
+
+DWORD SwitchToAdhoc(WlanAdhocContext *context);
