@@ -8,6 +8,13 @@
 #include <iphlpapi.h>
 #include <shlwapi.h>
 #include <wlanapi.h>
+// Published flag values that some toolchains' headers leave out.
+#ifndef WLAN_AVAILABLE_NETWORK_CONNECTED
+#define WLAN_AVAILABLE_NETWORK_CONNECTED 0x00000001
+#endif
+#ifndef WLAN_AVAILABLE_NETWORK_HAS_PROFILE
+#define WLAN_AVAILABLE_NETWORK_HAS_PROFILE 0x00000002
+#endif
 #else
 #include "win_functions.h"
 #include "wlan_types.h"

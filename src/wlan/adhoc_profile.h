@@ -1,5 +1,6 @@
 // The library's own ad hoc network: its profile names, how it shows in a
-// network list, and the profile document handed to the service.
+// network list, its network key and the profile document handed to the
+// service.
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@ struct WlanAdhocContext;
 // for a negotiated version above 1, "qevadhoc-adhoc" otherwise.
 LPCWSTR AdhocProfileName(const WlanAdhocContext *context);
 
-// An independent, connectable, profiled entry named AdhocProfileName.
+// An independent, connectable, profiled entry named AdhocProfileName, in any
+// case. Whether the entry is connected is left to the caller.
 bool IsAdhocNetworkEntry(const WlanAdhocContext *context,
                          const WLAN_AVAILABLE_NETWORK &entry);
 
@@ -21,9 +23,11 @@ bool IsAdhocNetworkEntry(const WlanAdhocContext *context,
 bool FindConnectedProfileName(const WLAN_AVAILABLE_NETWORK_LIST &list,
                               WCHAR *buffer);
 
-// The network key: FENMARK_ADHOC_NETWORK_KEY when it holds a valid 40-bit WEP
-// key in text form (five printable ASCII characters), else "80472".
-std::string AdhocNetworkKey();
+// The adhocNetworkKey setting: FENMARK_ADHOC_NETWORK_KEY from the environment
+// when it holds a 40-bit WEP key in text form (five printable ASCII
+// characters), otherwise the shipped "80472". Never log it.
+std::basic_string<WCHAR> AdhocNetworkKey();
 
-// The profile document, null-terminated UTF-16 without a byte-order mark.
-std::u16string AdhocProfileDocument();
+// The profile document, UTF-16 without a byte-order mark; pass c_str() to
+// WlanSetProfile.
+std::basic_string<WCHAR> AdhocProfileDocument();

@@ -1,0 +1,234 @@
+// Private-profile (INI) files: SimpleIni over UTF-8 text. A file is read
+// whole for every call and written whole through a temporary file that is
+// renamed over it, so a reader sees the old file or the new one, never a
+// mix of the two.
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The wide-text side is ours (text_convert); SimpleIni only sees UTF-8.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include "text_convert.h"
+#include "win_functions.h"
+
+namespace {
+
+using fenmark::platform::FromWide;
+using fenmark::platform::Utf16ToUtf8;
+using fenmark::platform::Utf8ToUtf16;
+
+std::string ToUtf8(LPCWSTR text) { return Utf16ToUtf8(FromWide(text)); }
+
+// Closes the descriptor, and removes the temporary file unless it was
+// renamed into place.
+class PendingFile {
+public:
+  explicit PendingFile(std::string path) : path_(std::move(path)) {}
+  PendingFile(const PendingFile &) = delete;
+  PendingFile &operator=(const PendingFile &) = delete;
+  ~PendingFile() {
+    CloseDescriptor();
+    if (created_ && !committed_)
+      ::unlink(path_.c_str());
+  }
+
+  bool Open() {
+    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    created_ = fd_ >= 0;
+    return created_;
+  }
+  int Descriptor() const { return fd_; }
+  const std::string &Path() const { return path_; }
+  bool CloseDescriptor() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+  void Commit() { committed_ = true; }
+
+private:
+  std::string path_;
+  int fd_ = -1;
+  bool created_ = false;
+  bool committed_ = false;
+};
+
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor &) = delete;
+  FileDescriptor &operator=(const FileDescriptor &) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  int Get() const { return fd_; }
+
+private:
+  int fd_;
+};
+
+enum class FileState { Missing, Loaded, Unreadable };
+
+bool ReadAll(int fd, std::string &text) {
+  char chunk[4096];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got == 0)
+      return true;
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return false;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+bool WriteAll(int fd, const std::string &text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put < 0)
+      return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// Section and key names match without regard to ASCII case (SimpleIni's
+// CSimpleIniA); the file carries "key=value" lines without spaces.
+void Configure(CSimpleIniA &ini) {
+  ini.SetUnicode(true);
+  ini.SetMultiKey(false);
+  ini.SetMultiLine(false);
+  ini.SetSpaces(false);
+  ini.SetQuotes(false);
+}
+
+FileState Load(const std::string &path, CSimpleIniA &ini) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0)
+    return errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+  std::string text;
+  if (!ReadAll(file.Get(), text) || ini.LoadData(text) < 0)
+    return FileState::Unreadable;
+  return FileState::Loaded;
+}
+
+// The temporary file is hidden in the target's own directory, so that the
+// rename stays on one file system and is atomic.
+std::string TemporaryPathFor(const std::string &path) {
+  std::filesystem::path target(path);
+  std::filesystem::path hidden =
+      target.parent_path() / ("." + target.filename().string() + ".XXXXXX");
+  return hidden.string();
+}
+
+// A new file is private to the user; a replaced file keeps its mode.
+void KeepMode(const std::string &path, int fd) {
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0)
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
+bool Store(const std::string &path, const CSimpleIniA &ini) {
+  std::string text;
+  if (ini.Save(text) < 0)
+    return false;
+  PendingFile pending(TemporaryPathFor(path));
+  if (!pending.Open())
+    return false;
+  KeepMode(path, pending.Descriptor());
+  if (!WriteAll(pending.Descriptor(), text) ||
+      ::fsync(pending.Descriptor()) != 0 || !pending.CloseDescriptor())
+    return false;
+  if (::rename(pending.Path().c_str(), path.c_str()) != 0)
+    return false;
+  pending.Commit();
+  return true;
+}
+
+// One pair of matching quotes around a value is not part of it.
+std::string Unquote(std::string value) {
+  if (value.size() >= 2 && value.front() == value.back() &&
+      (value.front() == '"' || value.front() == '\''))
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+std::optional<std::string> FindValue(LPCWSTR section, LPCWSTR key,
+                                     LPCWSTR file) {
+  CSimpleIniA ini;
+  Configure(ini);
+  if (Load(ToUtf8(file), ini) != FileState::Loaded)
+    return std::nullopt;
+  const char *value = ini.GetValue(ToUtf8(section).c_str(),
+                                   ToUtf8(key).c_str(), nullptr);
+  if (!value)
+    return std::nullopt;
+  return Unquote(value);
+}
+
+// Cuts what does not fit and always terminates: the result is then size - 1.
+DWORD CopyOut(const std::u16string &text, LPWSTR buffer, DWORD size) {
+  std::size_t count = std::min<std::size_t>(text.size(), size - 1);
+  text.copy(buffer, count);
+  buffer[count] = 0;
+  return static_cast<DWORD>(count);
+}
+
+} // namespace
+
+// The listings of section or key names that the platform gives for a null
+// section or key are not provided: those calls give the empty string.
+DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
+                                      LPCWSTR lpDefault,
+                                      LPWSTR lpReturnedString, DWORD nSize,
+                                      LPCWSTR lpFileName) {
+  if (!lpReturnedString || nSize == 0)
+    return 0;
+  if (!lpAppName || !lpKeyName || !lpFileName)
+    return CopyOut(std::u16string(), lpReturnedString, nSize);
+  std::optional<std::string> value =
+      FindValue(lpAppName, lpKeyName, lpFileName);
+  std::u16string text = value ? Utf8ToUtf16(*value) : FromWide(lpDefault);
+  return CopyOut(text, lpReturnedString, nSize);
+}
+
+// A null value deletes the key, a null key the whole section. The folder
+// must exist; the file is created when something is to be written to it.
+BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
+                                       LPCWSTR lpString, LPCWSTR lpFileName) {
+  if (!lpAppName || !lpFileName)
+    return FALSE;
+  std::string path = ToUtf8(lpFileName);
+  CSimpleIniA ini;
+  Configure(ini);
+  FileState state = Load(path, ini);
+  if (state == FileState::Unreadable)
+    return FALSE;
+  bool deleting = !lpKeyName || !lpString;
+  if (deleting && state == FileState::Missing)
+    return TRUE;
+  std::string section = ToUtf8(lpAppName);
+  if (!lpKeyName) {
+    ini.Delete(section.c_str(), nullptr);
+  } else if (!lpString) {
+    ini.Delete(section.c_str(), ToUtf8(lpKeyName).c_str());
+  } else if (ini.SetValue(section.c_str(), ToUtf8(lpKeyName).c_str(),
+                          ToUtf8(lpString).c_str()) < 0) {
+    return FALSE;
+  }
+  return Store(path, ini) ? TRUE : FALSE;
+}

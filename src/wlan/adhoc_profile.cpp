@@ -1,0 +1,117 @@
+#include "wlan/adhoc_profile.h"
+
+#include "api/wlan_adhoc_context.h"
+
+namespace {
+
+// The network's SSID, the name inside its profile document, and the name the
+// service gives that profile from API version 2 on.
+const WCHAR kAdhocNetworkName[] = TEXT("qevadhoc");
+// The service of API version 1 knows the same profile by this name.
+const WCHAR kVersion1ProfileName[] = TEXT("qevadhoc-adhoc");
+
+const WCHAR kNetworkKeyVariable[] = TEXT("FENMARK_ADHOC_NETWORK_KEY");
+const WCHAR kShippedNetworkKey[] = TEXT("80472");
+constexpr DWORD kNetworkKeyLength = 5;
+
+bool IsPrintableAscii(WCHAR c) { return c >= 0x20 && c <= 0x7E; }
+
+// Element content: the characters that XML reserves become references.
+std::basic_string<WCHAR> EscapeXmlText(const std::basic_string<WCHAR> &text) {
+  std::basic_string<WCHAR> escaped;
+  for (WCHAR c : text) {
+    switch (c) {
+    case '&':
+      escaped += TEXT("&amp;");
+      break;
+    case '<':
+      escaped += TEXT("&lt;");
+      break;
+    case '>':
+      escaped += TEXT("&gt;");
+      break;
+    case '"':
+      escaped += TEXT("&quot;");
+      break;
+    case '\'':
+      escaped += TEXT("&apos;");
+      break;
+    default:
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+} // namespace
+
+LPCWSTR AdhocProfileName(const WlanAdhocContext *context) {
+  return context->negotiatedVersion > 1 ? kAdhocNetworkName
+                                        : kVersion1ProfileName;
+}
+
+bool IsAdhocNetworkEntry(const WlanAdhocContext *context,
+                         const WLAN_AVAILABLE_NETWORK &entry) {
+  if (entry.dot11BssType != dot11_BSS_type_independent)
+    return false;
+  if (!entry.bNetworkConnectable)
+    return false;
+  if (!(entry.dwFlags & WLAN_AVAILABLE_NETWORK_HAS_PROFILE))
+    return false;
+  return lstrcmpiW(entry.strProfileName, AdhocProfileName(context)) == 0;
+}
+
+bool FindConnectedProfileName(const WLAN_AVAILABLE_NETWORK_LIST &list,
+                              WCHAR *buffer) {
+  const DWORD wanted =
+      WLAN_AVAILABLE_NETWORK_HAS_PROFILE | WLAN_AVAILABLE_NETWORK_CONNECTED;
+  for (DWORD i = 0; i < list.dwNumberOfItems; ++i) {
+    const WLAN_AVAILABLE_NETWORK &entry = list.Network[i];
+    if (entry.bNetworkConnectable && (entry.dwFlags & wanted) == wanted) {
+      lstrcpyW(buffer, entry.strProfileName);
+      return true;
+    }
+  }
+  return false;
+}
+
+// An administrator changes the key without a rebuild through the environment.
+// Anything but a usable 40-bit WEP key in text form would only make the
+// service reject the profile, so the shipped key stands in for it.
+std::basic_string<WCHAR> AdhocNetworkKey() {
+  WCHAR value[kNetworkKeyLength + 1];
+  DWORD length =
+      GetEnvironmentVariableW(kNetworkKeyVariable, value, kNetworkKeyLength + 1);
+  if (length != kNetworkKeyLength)
+    return kShippedNetworkKey;
+  for (DWORD i = 0; i < length; ++i)
+    if (!IsPrintableAscii(value[i]))
+      return kShippedNetworkKey;
+  return std::basic_string<WCHAR>(value, length);
+}
+
+// One line feed after the declaration and no other whitespace: the service
+// gets exactly this text, and its length is fixed for a five-character key.
+std::basic_string<WCHAR> AdhocProfileDocument() {
+  std::basic_string<WCHAR> document =
+      TEXT("<?xml version=\"1.0\"?>\n")
+      TEXT("<WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">");
+  document += TEXT("<name>");
+  document += kAdhocNetworkName;
+  document += TEXT("</name><SSIDConfig><SSID><name>");
+  document += kAdhocNetworkName;
+  document += TEXT("</name></SSID><nonBroadcast>false</nonBroadcast></SSIDConfig>")
+      TEXT("<connectionType>IBSS</connectionType>")
+      TEXT("<connectionMode>manual</connectionMode>")
+      TEXT("<MSM><security><authEncryption>")
+      TEXT("<authentication>open</authentication>")
+      TEXT("<encryption>WEP</encryption>")
+      TEXT("<useOneX>false</useOneX>")
+      TEXT("</authEncryption><sharedKey>")
+      TEXT("<keyType>networkKey</keyType>")
+      TEXT("<protected>false</protected>")
+      TEXT("<keyMaterial>");
+  document += EscapeXmlText(AdhocNetworkKey());
+  document += TEXT("</keyMaterial></sharedKey></security></MSM></WLANProfile>");
+  return document;
+}
