@@ -1,0 +1,251 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2317  # functions reached through "quietly" and the EXIT trap
+# Cross-builds ACE's core library for 64-bit Windows (mingw-w64, POSIX thread
+# model) from Debian's own source package, and installs headers and libACE.a
+# into a cache outside the clone, keyed by ACE's version.  The build takes
+# several minutes, so a later run that finds a complete cache returns at once.
+#
+# The last line on stdout is the install prefix, whether built or found:
+#   ACE_PREFIX=$(scripts/build-ace-mingw.sh | tail -n1)
+#
+# Environment:
+#   FENMARK_ACE_MINGW_CACHE  install prefix (default /var/cache/fenmark/ace-mingw-<version>)
+#   FENMARK_ACE_MINGW_JOBS   parallel compile jobs (default 2)
+#   FENMARK_ACE_KEEP_WORK=1  keep the build tree even after success
+set -euo pipefail
+
+readonly TRIPLE=x86_64-w64-mingw32
+readonly STAMP=.fenmark-ace-complete
+readonly JOBS=${FENMARK_ACE_MINGW_JOBS:-2}
+readonly PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev perl make xz-utils)
+readonly DEB_SRC_FILE=/etc/apt/sources.list.d/fenmark-deb-src
+
+log() { printf 'build-ace-mingw: %s\n' "$*" >&2; }
+die() { log "error: $*"; exit 1; }
+
+# Everything noisy goes to one log; on failure its tail is what the user needs.
+LOG=/dev/null
+quietly() {
+  if [[ $LOG == /dev/null ]]; then
+    # No log yet: keep stderr, which is where apt says what went wrong.
+    "$@" >/dev/null || { log "command failed: $*"; return 1; }
+  elif ! "$@" >>"$LOG" 2>&1; then
+    log "command failed: $*"
+    tail -n 40 "$LOG" >&2
+    return 1
+  fi
+}
+
+# The stamp is written last, so a build cut short leaves no stamp and is redone.
+is_complete() {
+  [[ -f $1/$STAMP && -f $1/lib/libACE.a && -f $1/include/ace/config.h ]]
+}
+
+finish_with() {
+  printf '%s\n' "$1"
+  exit 0
+}
+
+apt_get() {
+  DEBIAN_FRONTEND=noninteractive apt-get -q -y \
+    -o DPkg::Lock::Timeout=900 -o Acquire::Retries=3 "$@"
+}
+
+APT_UPDATED=0
+apt_update_once() {
+  if (( APT_UPDATED == 0 )); then
+    quietly apt_get update
+    APT_UPDATED=1
+  fi
+}
+
+# Debian's upstream part of a package version: 7.0.8+dfsg-2+b1 -> 7.0.8.
+upstream_of() {
+  local v=${1#*:}
+  v=${v%-*}
+  printf '%s\n' "${v%%[+~]*}"
+}
+
+candidate_version() {
+  apt-cache policy libace-dev 2>/dev/null | awk '$1 == "Candidate:" && $2 != "(none)" { print $2 }'
+}
+
+have_deb_src() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [[ -f $f ]] || continue
+    grep -qE '^[[:space:]]*(Types:.*[[:space:]]deb-src([[:space:]]|$)|deb-src[[:space:]])' "$f" && return 0
+  done
+  return 1
+}
+
+# Source entries mirror the machine's own binary entries, so no archive host is
+# written down anywhere; only the type changes.
+add_deb_src() {
+  local tmp
+  tmp=$(mktemp)
+  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+    awk '/^[[:space:]]*#/ { next }
+         /^Types:/ { print "Types: deb-src"; next }
+         { print }' /etc/apt/sources.list.d/debian.sources >"$tmp"
+    install -m 0644 "$tmp" "$DEB_SRC_FILE.sources"
+    log "added $DEB_SRC_FILE.sources"
+  elif [[ -f /etc/apt/sources.list ]] && grep -qE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list; then
+    sed -nE 's/^([[:space:]]*)deb([[:space:]])/\1deb-src\2/p' /etc/apt/sources.list >"$tmp"
+    install -m 0644 "$tmp" "$DEB_SRC_FILE.list"
+    log "added $DEB_SRC_FILE.list"
+  else
+    rm -f "$tmp"
+    die "no Debian entry in /etc/apt/sources.list or sources.list.d/debian.sources to derive a deb-src entry from"
+  fi
+  rm -f "$tmp"
+}
+
+[[ $JOBS =~ ^[1-9][0-9]*$ ]] || die "FENMARK_ACE_MINGW_JOBS must be a positive integer, got '$JOBS'"
+
+# A cache named by the caller needs no look-up at all.
+if [[ -n ${FENMARK_ACE_MINGW_CACHE:-} ]] && is_complete "$FENMARK_ACE_MINGW_CACHE"; then
+  finish_with "$FENMARK_ACE_MINGW_CACHE"
+fi
+
+[[ $(id -u) -eq 0 ]] || die "must run as root (it installs packages with apt-get)"
+for tool in apt-get apt-cache dpkg-query flock; do
+  command -v "$tool" >/dev/null || die "$tool not found; this script expects Debian"
+done
+
+DEB_VERSION=$(candidate_version)
+if [[ -z $DEB_VERSION ]]; then
+  apt_update_once
+  DEB_VERSION=$(candidate_version)
+fi
+[[ -n $DEB_VERSION ]] || die "apt knows no libace-dev package"
+ACE_VERSION=$(upstream_of "$DEB_VERSION")
+PREFIX=${FENMARK_ACE_MINGW_CACHE:-/var/cache/fenmark/ace-mingw-$ACE_VERSION}
+is_complete "$PREFIX" && finish_with "$PREFIX"
+
+# Two builds racing for the same prefix would each take minutes and then
+# clobber one another; the second waits and then finds the first one's result.
+mkdir -p "$(dirname "$PREFIX")"
+exec 9>"$PREFIX.lock"
+if ! flock -n 9; then
+  log "another build of $PREFIX is running; waiting for it"
+  flock 9
+fi
+is_complete "$PREFIX" && finish_with "$PREFIX"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/fenmark-ace-mingw.XXXXXX")
+LOG=$WORK/build.log
+: >"$LOG"
+STAGE=
+cleanup() {
+  local rc=$?
+  [[ -n $STAGE ]] && rm -rf "$STAGE"
+  if (( rc != 0 )); then
+    log "failed; build tree and full log kept in $WORK"
+  elif [[ ${FENMARK_ACE_KEEP_WORK:-0} == 1 ]]; then
+    log "build tree kept in $WORK"
+  else
+    rm -rf "$WORK"
+  fi
+}
+trap cleanup EXIT
+
+log "building ACE $ACE_VERSION for $TRIPLE into $PREFIX (several minutes)"
+start=$SECONDS
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if (( ${#missing[@]} )); then
+  log "installing ${missing[*]}"
+  apt_update_once
+  quietly apt_get install --no-install-recommends "${missing[@]}"
+fi
+for tool in "$TRIPLE-gcc-posix" "$TRIPLE-g++-posix" "$TRIPLE-ar" "$TRIPLE-windres" dpkg-source perl make; do
+  command -v "$tool" >/dev/null || die "$tool is still missing after installing packages"
+done
+
+if ! have_deb_src; then
+  add_deb_src
+  APT_UPDATED=0
+fi
+if ! apt-cache showsrc libace-dev 2>/dev/null | grep -q '^Package:'; then
+  apt_update_once
+fi
+
+# apt drops privileges to _apt for downloads and warns when that user cannot
+# write the target directory.
+mkdir -p "$WORK/dl"
+id _apt >/dev/null 2>&1 && chown _apt "$WORK/dl"
+(cd "$WORK/dl" && quietly apt_get source --download-only libace-dev) ||
+  die "could not fetch the source package of libace-dev"
+dsc=$(find "$WORK/dl" -maxdepth 1 -name '*.dsc' | head -n1)
+[[ -n $dsc ]] || die "no .dsc among the downloaded files"
+quietly dpkg-source -x "$dsc" "$WORK/src"
+
+export ACE_ROOT=$WORK/src
+unset MPC_ROOT
+unpacked=$(sed -n 's/^#define ACE_VERSION "\(.*\)"$/\1/p' "$ACE_ROOT/ace/Version.h")
+[[ $unpacked == "$ACE_VERSION" ]] ||
+  die "source package holds ACE '$unpacked', expected $ACE_VERSION; set FENMARK_ACE_MINGW_CACHE to place it explicitly"
+
+cat >"$ACE_ROOT/ace/config.h" <<'EOF'
+// Cross-built for Windows with mingw-w64; only the static library is built
+// from this tree, so users need no -DACE_AS_STATIC_LIBS of their own.
+#ifndef ACE_AS_STATIC_LIBS
+#  define ACE_AS_STATIC_LIBS 1
+#endif
+#include "ace/config-win32.h"
+EOF
+
+cat >"$ACE_ROOT/include/makeinclude/platform_macros.GNU" <<EOF
+CROSS_COMPILE = $TRIPLE-
+static_libs_only = 1
+debug = 0
+include \$(ACE_ROOT)/include/makeinclude/platform_mingw32.GNU
+# The mingw platform file names the unsuffixed compilers, which may be the
+# win32 thread model; the library's users build with the POSIX one.
+CC = \$(CROSS_COMPILE)gcc-posix
+CXX = \$(CROSS_COMPILE)g++-posix
+EOF
+
+(cd "$ACE_ROOT/ace" && quietly perl "$ACE_ROOT/bin/mpc.pl" -type gnuace -static ace.mpc)
+[[ -f $ACE_ROOT/ace/GNUmakefile.ACE ]] || die "MPC generated no GNUmakefile.ACE"
+
+log "compiling (log: $LOG)"
+(cd "$ACE_ROOT/ace" && quietly make -f GNUmakefile.ACE -j"$JOBS")
+lib=$(find "$ACE_ROOT" -name libACE.a -type f | head -n1)
+[[ -n $lib ]] || die "make finished but produced no libACE.a"
+
+# Stage next to the final place and rename, so the prefix is never half-filled.
+STAGE=$PREFIX.partial.$$
+rm -rf "$STAGE"
+mkdir -p "$STAGE/lib" "$STAGE/include" "$STAGE/share/doc/ace"
+cp "$lib" "$STAGE/lib/libACE.a"
+# Template definitions live in .cpp files that the headers include, so those
+# travel with the headers; object directories do not.
+(cd "$ACE_ROOT" && find ace \( -name '.obj' -o -name '.shobj' \) -prune -o \
+   -type f \( -name '*.h' -o -name '*.inl' -o -name '*.cpp' \) -print0 |
+   xargs -0 cp --parents -t "$STAGE/include")
+cp "$ACE_ROOT/COPYING" "$STAGE/share/doc/ace/COPYING"
+[[ -f $STAGE/include/ace/config.h && -f $STAGE/include/ace/OS_main.h ]] ||
+  die "headers did not reach the staging directory"
+
+compiler=$("$TRIPLE-g++-posix" -dumpfullversion)
+{
+  printf 'ace_version=%s\n' "$ACE_VERSION"
+  printf 'debian_package_version=%s\n' "$DEB_VERSION"
+  printf 'target=%s\n' "$TRIPLE"
+  printf 'compiler=%s-g++-posix %s\n' "$TRIPLE" "$compiler"
+  printf 'cppflags=-DACE_AS_STATIC_LIBS\n'
+  printf 'libs=-lws2_32 -lmswsock -liphlpapi -lwsock32 -lnetapi32\n'
+} >"$STAGE/$STAMP.tmp"
+
+rm -rf "$PREFIX"
+mv "$STAGE" "$PREFIX"
+mv "$PREFIX/$STAMP.tmp" "$PREFIX/$STAMP"
+sync -f "$PREFIX/$STAMP" 2>/dev/null || true
+
+log "done in $(( SECONDS - start )) s"
+finish_with "$PREFIX"
