@@ -42,6 +42,42 @@
  * State (JSON): the scenario's shape, as it stands now, with "interfaces"
  * carrying "state", "connectedProfile" and "profiles" (name, ssid, bssType)
  * and "openHandles": the number of client handles open.
+ *
+ * Members added by the service (all optional in a scenario):
+ *   top level: "adhocProfileSuffix": appended to the name of an IBSS profile
+ *              stored by WlanSetProfile; default "-adhoc" when
+ *              negotiatedVersion is 1 (the oldest platform knows the ad hoc
+ *              profile "qevadhoc" as "qevadhoc-adhoc"), else "".
+ *   interface: "radioOff": true  (WlanGetAvailableNetworkList gives
+ *              0x80342002); "state" absent: connected / ad_hoc_network_formed
+ *              when "connectedProfile" names an infrastructure / IBSS profile,
+ *              else disconnected.
+ *   network:   "formedHere": true (an IBSS network this station formed by
+ *              connecting; it leaves range when the station leaves it).
+ *   profile:   "security" (bool); with a valid "xml", name, ssid, bssType and
+ *              security default to what the document says; "ssid" defaults
+ *              to the name.
+ *   availableNetworks entry: "security", "signal", "bssids",
+ *              "notConnectableReason" (defaults false, 80, 1, 0).
+ *   bssType:   "infrastructure", "independent", "any" or 1..3; state: a name
+ *              or 0..7. Comments are allowed in scenario files.
+ *   state:     "failures" with the "times" still left.
+ * Call log members added: "handle" (1.. in order of opening; 0 null, -1 not
+ *   open), "negotiatedVersion" (WlanOpenHandle), "blockId" and "items" (a
+ *   list handed out), "interfaceGuidNull", "parametersNull",
+ *   "profileNameNull", "profileXmlNull", "securityNull", "reasonCodeNull",
+ *   "reasonCode", "reasonText" and "storedAs" (the name the profile is
+ *   stored under) for WlanSetProfile, and for WlanFreeMemory
+ *   "blockNull", "blockId", "blockKind" ("interfaceList"/"networkList") and
+ *   "fault" ("null", "unknown", "double") when the release is a fault.
+ *   WlanFreeMemory is logged with result 0.
+ *
+ * Environment: FENMARK_SIMWLAN_SCENARIO names a scenario file loaded at the
+ * first use; FENMARK_SIMWLAN_STATE_FILE names a state file read at the first
+ * use when it exists (else the scenario is loaded) and written, in the
+ * scenario's shape, at the first use and after every call that changes the
+ * state. SimWlan_Reset and SimWlan_LoadScenario* take precedence over the
+ * environment (no lazy load after them).
  */
 #ifndef FENMARK_SIMWLAN_CONTROL_H
 #define FENMARK_SIMWLAN_CONTROL_H
@@ -54,6 +90,9 @@ extern "C" {
 
 /* Forgets everything: state, call log, blocks, handles and faults. */
 void SimWlan_Reset(void);
+
+/* As SimWlan_Reset, then loads from the environment again at the next use. */
+void SimWlan_ReloadFromEnvironment(void);
 
 /* Replaces the state with a scenario. 0 on success, else a nonzero number
  * with a message available from SimWlan_LastError. */

@@ -1,0 +1,230 @@
+// The wireless half of the stop, run against the simulated service: which
+// interface it acts on, what it undoes there and in which order, what it
+// reports, and that it gives back every block and writes nothing.
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "wlan/adhoc_restore.h"
+#include "wlan/saved_network.h"
+#include "wlan/wlan_binding.h"
+#include "wlan_scenario.h"
+
+namespace fenmark::test {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+struct RestoreCase {
+  std::string name;
+  WlanScenario scenario;
+  std::string variant = "simwlan";
+  // What the start left in the settings file; nullopt: no file.
+  std::optional<std::string> saved = "home";
+  DWORD result = 0;
+  std::vector<std::string> calls;
+  // InterfaceSummary afterwards; nullopt: the service's state is untouched.
+  std::optional<std::vector<std::string>> after = std::nullopt;
+};
+
+void PrintTo(const RestoreCase &c, std::ostream *os) { *os << c.name; }
+
+class RestoreSavedNetworkTest : public WlanScenarioTest,
+                                public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreSavedNetworkTest, TakesItsPath) {
+  const RestoreCase &c = GetParam();
+  if (!Start(c.scenario, c.variant, c.saved))
+    return;
+  std::optional<std::string> settingsBefore = SettingsFileBytes();
+  std::vector<std::string> stateBefore = InterfaceSummary();
+
+  EXPECT_EQ(RestoreSavedNetwork(&Context()), c.result);
+
+  EXPECT_THAT(CallSummary(), ElementsAreArray(c.calls));
+  ExpectConstantArguments();
+  ExpectBlocksAccountedFor(c.variant != "simwlan_no_free_memory");
+  ExpectContextUnchanged();
+  EXPECT_EQ(SettingsFileBytes(), settingsBefore);
+  EXPECT_THAT(InterfaceSummary(), ElementsAreArray(c.after.value_or(stateBefore)));
+}
+
+const nlohmann::json kHome = InfrastructureListing("home", true);
+const nlohmann::json kAdhoc = AdhocListing(false);
+const nlohmann::json kAdhocConnected = AdhocListing(true);
+
+// An interface that the start moved onto the ad hoc network, away from
+// "home", which is still stored and in range.
+WlanScenario &OnAdhoc(WlanScenario &scenario,
+                      std::vector<nlohmann::json> listings = {kAdhocConnected}) {
+  return scenario.Interface("ad_hoc_network_formed", "qevadhoc", std::move(listings))
+      .Stores("home", "infrastructure");
+}
+
+WlanScenario MovedOnto() {
+  WlanScenario scenario;
+  return OnAdhoc(scenario);
+}
+
+const std::vector<std::string> kRestoreOn0 = {
+    "enum",         "list 0",         "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'",
+    "free network", "free interfaces"};
+const std::string kBackHome = "connected on 'home' [home]";
+const std::string kOnAdhoc = "ad_hoc_network_formed on 'qevadhoc' [qevadhoc]";
+
+// One case per way through the stop.
+const RestoreCase kPaths[] = {
+    {.name = "EnumerationMissing",
+     .scenario = MovedOnto(),
+     .variant = "simwlan_no_enum_interfaces",
+     .result = ERROR_MOD_NOT_FOUND,
+     .calls = {}},
+    {.name = "EnumerationFails",
+     .scenario = MovedOnto().Fail("WlanEnumInterfaces", ERROR_SERVICE_NOT_ACTIVE),
+     .result = ERROR_SERVICE_NOT_ACTIVE,
+     .calls = {"enum"}},
+    {.name = "NoInterface",
+     .scenario = WlanScenario(),
+     .result = ERROR_INVALID_SIZE,
+     .calls = {"enum", "free interfaces"}},
+    {.name = "NotListedAnywhere",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome}).Interface("disconnected"),
+     .result = ERROR_NO_NETWORK,
+     .calls = {"enum", "list 0", "free network", "list 1", "free network", "free interfaces"}},
+    {.name = "ListedAndOnIt",
+     .scenario = MovedOnto(),
+     .calls = kRestoreOn0,
+     .after = {{kBackHome}}},
+    {.name = "ListedButNotOnIt",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
+     .result = ERROR_NO_NETWORK,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "free network", "free interfaces"},
+     .after = {{kBackHome}}},
+};
+
+const RestoreCase kEdgeCases[] = {
+    // An empty list is passed over like one without the network.
+    {.name = "ListedOnlyOnSecond",
+     .scenario = OnAdhoc(WlanScenario().Interface("connected", "home")),
+     .calls = {"enum", "list 0", "free network", "list 1", "disconnect 1", "delete 1 'qevadhoc'",
+               "connect 1 'home'", "free network", "free interfaces"},
+     .after = {{kBackHome, kBackHome}}},
+    {.name = "UnreadableFirstInterfaceSkipped",
+     .scenario = OnAdhoc(WlanScenario().Interface("connected", "home", {kHome}))
+                     .Fail("WlanGetAvailableNetworkList", ERROR_NDIS_DOT11_POWER_STATE_INVALID, 0),
+     .calls = {"enum", "list 0", "list 1", "disconnect 1", "delete 1 'qevadhoc'",
+               "connect 1 'home'", "free network", "free interfaces"},
+     .after = {{kBackHome, kBackHome}}},
+    // The lists of the second and third interfaces are never requested.
+    {.name = "ListedOnFirstAndThird",
+     .scenario = MovedOnto()
+                     .Interface("connected", "home", {kHome})
+                     .Interface("ad_hoc_network_formed", "qevadhoc", {kAdhocConnected}),
+     .calls = kRestoreOn0,
+     .after = {{kBackHome, kBackHome, kOnAdhoc}}},
+    {.name = "LaterMatchingEntryConnected",
+     .scenario = WlanScenario().Interface("connected", "qevadhoc",
+                                          {kAdhoc, InfrastructureListing("home"), kAdhocConnected}),
+     .calls = kRestoreOn0,
+     .after = {{kBackHome}}},
+    {.name = "ConnectedEntryWhileDisconnecting",
+     .scenario = WlanScenario().Interface("disconnecting", "", {kAdhocConnected}),
+     .result = ERROR_NO_NETWORK,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "free network", "free interfaces"},
+     .after = {{"disconnecting on '' []"}}},
+    // The service refuses the empty name; the stop reports the disconnect.
+    {.name = "NoSavedName",
+     .scenario = MovedOnto(),
+     .saved = std::nullopt,
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "connect 0 ''",
+               "free network", "free interfaces"},
+     .after = {{"disconnected on '' [home]"}}},
+    {.name = "DeleteFails",
+     .scenario = MovedOnto().Fail("WlanDeleteProfile", ERROR_ACCESS_DENIED),
+     .calls = kRestoreOn0,
+     .after = {{"connected on 'home' [qevadhoc,home]"}}},
+    {.name = "ReconnectFails",
+     .scenario = MovedOnto().Fail("WlanConnect", ERROR_ACCESS_DENIED),
+     .calls = kRestoreOn0,
+     .after = {{"disconnected on '' [home]"}}},
+    // The rest of the path still runs.
+    {.name = "DisconnectFails",
+     .scenario = MovedOnto().Fail("WlanDisconnect", ERROR_ACCESS_DENIED),
+     .result = ERROR_ACCESS_DENIED,
+     .calls = kRestoreOn0,
+     .after = {{kBackHome}}},
+    {.name = "DisconnectMissing",
+     .scenario = MovedOnto(),
+     .variant = "simwlan_no_disconnect",
+     .result = ERROR_MOD_NOT_FOUND,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'", "free network",
+               "free interfaces"},
+     .after = {{kBackHome}}},
+    {.name = "DeleteMissing",
+     .scenario = MovedOnto(),
+     .variant = "simwlan_no_delete_profile",
+     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'home'", "free network",
+               "free interfaces"},
+     .after = {{"connected on 'home' [qevadhoc,home]"}}},
+    {.name = "ConnectMissing",
+     .scenario = MovedOnto(),
+     .variant = "simwlan_no_connect",
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "free network",
+               "free interfaces"},
+     .after = {{"disconnected on '' [home]"}}},
+    // Nothing deleted, nothing disconnected.
+    {.name = "EveryListReadFails",
+     .scenario = MovedOnto()
+                     .Interface("connected", "home", {kHome, kAdhoc})
+                     .Fail("WlanGetAvailableNetworkList", ERROR_NDIS_DOT11_POWER_STATE_INVALID),
+     .result = ERROR_NO_NETWORK,
+     .calls = {"enum", "list 0", "list 1", "free interfaces"}},
+    {.name = "NetworkListMissing",
+     .scenario = MovedOnto(),
+     .variant = "simwlan_no_network_list",
+     .result = ERROR_NO_NETWORK,
+     .calls = {"enum", "free interfaces"}},
+    {.name = "FreeMemoryMissing",
+     .scenario = MovedOnto(),
+     .variant = "simwlan_no_free_memory",
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'"},
+     .after = {{kBackHome}}},
+    // Version 1 of the API knows the network under its longer name only.
+    {.name = "Version1ProfileName",
+     .scenario = WlanScenario()
+                     .NegotiatedVersion(1)
+                     .Interface("ad_hoc_network_formed", "qevadhoc-adhoc",
+                                {kAdhocConnected, AdhocListing(true, "qevadhoc-adhoc")})
+                     .Stores("home", "infrastructure"),
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc-adhoc'", "connect 0 'home'",
+               "free network", "free interfaces"},
+     .after = {{"connected on 'home' [qevadhoc,home]"}}},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<RestoreCase> &info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Paths, RestoreSavedNetworkTest, ::testing::ValuesIn(kPaths), CaseName);
+INSTANTIATE_TEST_SUITE_P(EdgeCases, RestoreSavedNetworkTest, ::testing::ValuesIn(kEdgeCases),
+                         CaseName);
+
+class RestoreWithoutApiTest : public WlanScenarioTest {};
+
+// Without the API nothing can be called or released.
+TEST_F(RestoreWithoutApiTest, Gives126AndTouchesNothing) {
+  SaveOldProfileName(TEXT("home"));
+  std::optional<std::string> settingsBefore = SettingsFileBytes();
+  ::setenv("FENMARK_WLANAPI", "/nonexistent/libwlanapi.so", 1);
+  LoadWlanApi(&Context().clientHandle);
+  if (g_wlanFunctionTable.module)
+    GTEST_SKIP() << "this process has the API bound already; run through ctest";
+
+  EXPECT_EQ(RestoreSavedNetwork(&Context()), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(SettingsFileBytes(), settingsBefore);
+}
+
+} // namespace
+} // namespace fenmark::test

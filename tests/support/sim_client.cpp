@@ -1,0 +1,182 @@
+#include "sim_client.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "simwlan_control.h"
+
+namespace fenmark::test {
+
+namespace {
+
+std::string BinaryDir() {
+  if (const char *dir = std::getenv("FENMARK_TEST_BIN_DIR"); dir && *dir)
+    return dir;
+  // Run by hand: walk up from the executable to the build tree.
+  std::error_code ec;
+  std::filesystem::path at = std::filesystem::read_symlink("/proc/self/exe", ec);
+  for (at = at.parent_path(); !ec && !at.empty() && at != at.root_path(); at = at.parent_path())
+    if (std::filesystem::exists(at / "simwlan" / "libsimwlan.so", ec))
+      return at.string();
+  return ".";
+}
+
+} // namespace
+
+std::string SimWlanPath(std::string_view variant) {
+  return BinaryDir() + "/simwlan/lib" + std::string(variant) + ".so";
+}
+
+void UseSimWlan(std::string_view variant) {
+  ::setenv("FENMARK_WLANAPI", SimWlanPath(variant).c_str(), 1);
+}
+
+SimWlan::SimWlan(std::string_view variant) : path_(SimWlanPath(variant)) {
+  // The flags the library uses (RTLD_NOW | RTLD_LOCAL): the same object.
+  module_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module_) {
+    const char *why = ::dlerror();
+    ADD_FAILURE() << "cannot load " << path_ << ": " << (why ? why : "?");
+    throw std::runtime_error("cannot load " + path_);
+  }
+}
+
+void *SimWlan::Symbol(const char *name) const { return ::dlsym(module_, name); }
+
+template <typename Fn> Fn SimWlan::Control(const char *name) const {
+  void *symbol = Symbol(name);
+  if (!symbol)
+    throw std::runtime_error(path_ + " lacks " + name);
+  return reinterpret_cast<Fn>(symbol);
+}
+
+void SimWlan::Load(const nlohmann::json &scenario) {
+  std::string text = scenario.dump();
+  if (Control<decltype(&SimWlan_LoadScenarioJson)>("SimWlan_LoadScenarioJson")(text.c_str()) != 0)
+    throw std::runtime_error(std::string("scenario refused: ") +
+                             Control<decltype(&SimWlan_LastError)>("SimWlan_LastError")());
+}
+
+void SimWlan::LoadFile(const std::string &path) {
+  if (Control<decltype(&SimWlan_LoadScenarioFile)>("SimWlan_LoadScenarioFile")(path.c_str()) != 0)
+    throw std::runtime_error(std::string("scenario refused: ") +
+                             Control<decltype(&SimWlan_LastError)>("SimWlan_LastError")());
+}
+
+nlohmann::json SimWlan::State() const {
+  return nlohmann::json::parse(Control<decltype(&SimWlan_StateJson)>("SimWlan_StateJson")());
+}
+
+nlohmann::json SimWlan::Calls() const {
+  return nlohmann::json::parse(Control<decltype(&SimWlan_CallLogJson)>("SimWlan_CallLogJson")());
+}
+
+std::vector<std::string> SimWlan::CallNames() const {
+  std::vector<std::string> names;
+  for (const auto &entry : Calls())
+    names.push_back(entry.at("call").get<std::string>());
+  return names;
+}
+
+std::vector<nlohmann::json> SimWlan::CallsTo(std::string_view call) const {
+  std::vector<nlohmann::json> entries;
+  for (const auto &entry : Calls())
+    if (entry.at("call").get<std::string>() == call)
+      entries.push_back(entry);
+  return entries;
+}
+
+std::size_t SimWlan::Outstanding() const {
+  return Control<decltype(&SimWlan_OutstandingBlocks)>("SimWlan_OutstandingBlocks")();
+}
+
+std::size_t SimWlan::Faults() const {
+  return Control<decltype(&SimWlan_ReleaseFaults)>("SimWlan_ReleaseFaults")();
+}
+
+std::size_t SimWlan::HandedOut() const {
+  return Control<decltype(&SimWlan_BlocksHandedOut)>("SimWlan_BlocksHandedOut")();
+}
+
+void SimWlan::ClearCalls() { Control<decltype(&SimWlan_ClearCallLog)>("SimWlan_ClearCallLog")(); }
+
+void SimWlan::Reset() { Control<decltype(&SimWlan_Reset)>("SimWlan_Reset")(); }
+
+void SimWlan::ReloadFromEnvironment() {
+  Control<decltype(&SimWlan_ReloadFromEnvironment)>("SimWlan_ReloadFromEnvironment")();
+}
+
+GUID SimWlan::InterfaceGuid(std::size_t index) const {
+  return ParseGuid(State().at("interfaces").at(index).at("guid").get<std::string>());
+}
+
+std::u16string Wide(std::string_view utf8) {
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+    char32_t c = len == 1 ? b : b & (0x7F >> len);
+    for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += len;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+std::string Narrow(const char16_t *text) {
+  std::string out;
+  for (std::size_t i = 0; text && text[i]; ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+GUID ParseGuid(const std::string &text) {
+  unsigned d1 = 0, d2 = 0, d3 = 0, b[8] = {};
+  int n = std::sscanf(text.c_str(), "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &d1, &d2, &d3, &b[0],
+                      &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7]);
+  if (n != 11)
+    throw std::invalid_argument("not a GUID: " + text);
+  GUID g{};
+  g.Data1 = d1;
+  g.Data2 = static_cast<std::uint16_t>(d2);
+  g.Data3 = static_cast<std::uint16_t>(d3);
+  for (int i = 0; i < 8; ++i)
+    g.Data4[i] = static_cast<std::uint8_t>(b[i]);
+  return g;
+}
+
+} // namespace fenmark::test

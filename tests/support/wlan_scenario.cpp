@@ -1,0 +1,264 @@
+#include "wlan_scenario.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "wlan/adhoc_profile.h"
+#include "wlan/saved_network.h"
+#include "wlan/wlan_binding.h"
+
+namespace fenmark::test {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr DWORD kHasProfile = WLAN_AVAILABLE_NETWORK_HAS_PROFILE;
+constexpr DWORD kConnected = WLAN_AVAILABLE_NETWORK_CONNECTED;
+
+std::string Quoted(const json &entry, const char *member) {
+  return " '" + entry.value(member, std::string()) + "'";
+}
+
+std::string Summarize(const json &entry) {
+  static const std::map<std::string, std::string> kShort = {
+      {"WlanEnumInterfaces", "enum"},   {"WlanGetAvailableNetworkList", "list"},
+      {"WlanDisconnect", "disconnect"}, {"WlanSetProfile", "set"},
+      {"WlanConnect", "connect"},       {"WlanDeleteProfile", "delete"},
+      {"WlanOpenHandle", "open"},       {"WlanCloseHandle", "close"}};
+  std::string call = entry.at("call").get<std::string>();
+  if (call == "WlanFreeMemory") {
+    std::string kind = entry.value("blockKind", std::string());
+    if (entry.contains("fault"))
+      return "free " + entry.at("fault").get<std::string>() + " block";
+    return kind == "interfaceList" ? "free interfaces" : "free network";
+  }
+  std::string text = kShort.at(call);
+  if (entry.contains("interface"))
+    text += " " + std::to_string(entry.at("interface").get<int>());
+  if (call == "WlanConnect" || call == "WlanDeleteProfile")
+    text += Quoted(entry, "profileName");
+  return text;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ scenarios
+
+json AdhocListing(bool connected, std::string_view profile) {
+  return {{"profileName", profile},
+          {"ssid", "qevadhoc"},
+          {"bssType", "independent"},
+          {"connectable", true},
+          {"flags", kHasProfile | (connected ? kConnected : 0)}};
+}
+
+json InfrastructureListing(std::string_view profile, bool connected) {
+  return {{"profileName", profile},
+          {"ssid", profile},
+          {"bssType", "infrastructure"},
+          {"connectable", true},
+          {"flags", kHasProfile | (connected ? kConnected : 0)}};
+}
+
+WlanScenario &WlanScenario::NegotiatedVersion(DWORD version) {
+  scenario_["negotiatedVersion"] = version;
+  return *this;
+}
+
+WlanScenario &WlanScenario::Interface(std::string_view state, std::string_view connectedProfile,
+                                      std::vector<json> listings) {
+  json itf = {{"state", state},
+              {"connectedProfile", connectedProfile},
+              {"networks", json::array()},
+              {"profiles", json::array()},
+              {"availableNetworks", listings}};
+  for (const json &listing : listings)
+    if (listing.at("flags").get<DWORD>() & kHasProfile)
+      Store(itf, listing.at("profileName").get<std::string>(),
+            listing.at("bssType").get<std::string>());
+  if (!connectedProfile.empty())
+    Store(itf, connectedProfile, "infrastructure");
+  scenario_["interfaces"].push_back(std::move(itf));
+  return *this;
+}
+
+WlanScenario &WlanScenario::Stores(std::string_view profile, std::string_view bssType) {
+  Store(LastInterface(), profile, bssType);
+  return *this;
+}
+
+WlanScenario &WlanScenario::Fail(std::string_view call, DWORD error, int interfaceIndex,
+                                 int times) {
+  json failure = {{"call", call}, {"error", error}};
+  if (interfaceIndex >= 0)
+    failure["interface"] = interfaceIndex;
+  if (times >= 0)
+    failure["times"] = times;
+  scenario_["failures"].push_back(std::move(failure));
+  return *this;
+}
+
+json &WlanScenario::LastInterface() { return scenario_["interfaces"].back(); }
+
+void WlanScenario::Store(json &itf, std::string_view profile, std::string_view bssType) {
+  for (const json &stored : itf["profiles"])
+    if (stored.at("name") == profile)
+      return;
+  itf["profiles"].push_back({{"name", profile}, {"ssid", profile}, {"bssType", bssType}});
+  // Infrastructure networks must be in range to be joined; an ad hoc network
+  // is formed by the station itself.
+  if (bssType == "infrastructure")
+    itf["networks"].push_back({{"ssid", profile}, {"bssType", bssType}});
+}
+
+// ------------------------------------------------------------ the run
+
+void WlanScenarioTest::SetUp() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "fenmark-wlan-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  home_ = pattern;
+  ::setenv("USERPROFILE", home_.c_str(), 1);
+}
+
+void WlanScenarioTest::TearDown() {
+  std::error_code ec;
+  std::filesystem::remove_all(home_, ec);
+}
+
+bool WlanScenarioTest::Start(const WlanScenario &scenario, std::string_view variant,
+                             std::optional<std::string> savedName) {
+  if (savedName)
+    SaveOldProfileName(reinterpret_cast<LPCWSTR>(Wide(*savedName).c_str()));
+
+  UseSimWlan(variant);
+  LoadWlanApi(&context_.clientHandle);
+  sim_.emplace(variant);
+  if (g_wlanFunctionTable.module != sim_->Module()) {
+    ADD_FAILURE() << "the Native Wifi binding of this process is taken by another "
+                     "variant; run each case in a process of its own (ctest)";
+    return false;
+  }
+  sim_->Reset();
+  sim_->Load(scenario.Json());
+
+  // As the start does it, before the probe and the switch.
+  if (g_wlanFunctionTable.WlanOpenHandle) {
+    DWORD opened = g_wlanFunctionTable.WlanOpenHandle(2, nullptr, &context_.negotiatedVersion,
+                                                      &context_.clientHandle);
+    EXPECT_EQ(opened, 0u);
+    if (opened != 0)
+      return false;
+    openHandle_ = sim_->Calls().at(0).at("handle");
+  }
+  context_.adhocStarted = 1;
+  openedVersion_ = context_.negotiatedVersion;
+  openedClientHandle_ = context_.clientHandle;
+  sim_->ClearCalls();
+  return true;
+}
+
+std::vector<std::string> WlanScenarioTest::CallSummary() const {
+  std::vector<std::string> summary;
+  for (const json &entry : sim_->Calls())
+    summary.push_back(Summarize(entry));
+  return summary;
+}
+
+std::vector<std::string> WlanScenarioTest::InterfaceSummary() const {
+  std::vector<std::string> summary;
+  json state = sim_->State();
+  for (const json &itf : state.at("interfaces")) {
+    std::string text = itf.at("state").get<std::string>() + " on '" +
+                       itf.at("connectedProfile").get<std::string>() + "' [";
+    bool first = true;
+    for (const json &profile : itf.at("profiles")) {
+      text += (first ? "" : ",") + profile.at("name").get<std::string>();
+      first = false;
+    }
+    summary.push_back(text + "]");
+  }
+  return summary;
+}
+
+std::optional<std::string> WlanScenarioTest::SettingsFileBytes() const {
+  std::ifstream file(home_ / "qevadhoc.ini", std::ios::binary);
+  if (!file)
+    return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string WlanScenarioTest::SavedName() const {
+  WCHAR buffer[WLAN_MAX_NAME_LENGTH];
+  LoadOldProfileName(buffer);
+  return Narrow(buffer);
+}
+
+void WlanScenarioTest::ExpectConstantArguments() const {
+  std::string document = Narrow(AdhocProfileDocument().c_str());
+  for (const json &entry : sim_->Calls()) {
+    std::string call = entry.at("call").get<std::string>();
+    SCOPED_TRACE(entry.dump());
+    if (call == "WlanFreeMemory")
+      continue;
+    EXPECT_EQ(entry.at("handle"), openHandle_);
+    EXPECT_EQ(entry.at("reservedNull"), true);
+    if (call == "WlanGetAvailableNetworkList") {
+      EXPECT_EQ(entry.at("flags"), WLAN_AVAILABLE_NETWORK_INCLUDE_ALL_ADHOC_PROFILES);
+    }
+    if (call == "WlanSetProfile") {
+      EXPECT_EQ(entry.at("flags"), 0);
+      EXPECT_EQ(entry.at("overwrite"), false);
+      EXPECT_EQ(entry.at("securityNull"), true);
+      EXPECT_EQ(entry.at("reasonCodeNull"), false);
+      EXPECT_EQ(entry.at("profileXml"), document);
+    }
+    if (call == "WlanConnect") {
+      EXPECT_EQ(entry.at("connectionMode"), wlan_connection_mode_profile);
+      EXPECT_EQ(entry.at("bssType"), dot11_BSS_type_any);
+      EXPECT_EQ(entry.at("connectionFlags"), 0);
+      EXPECT_EQ(entry.at("ssidNull"), true);
+      EXPECT_EQ(entry.at("bssidListNull"), true);
+    }
+  }
+}
+
+void WlanScenarioTest::ExpectBlocksAccountedFor(bool canRelease) const {
+  std::set<std::uint64_t> held;
+  std::size_t mostHeld = 0;
+  std::size_t releases = 0;
+  for (const json &entry : sim_->Calls()) {
+    SCOPED_TRACE(entry.dump());
+    if (entry.at("call") != "WlanFreeMemory") {
+      if (entry.contains("blockId"))
+        held.insert(entry.at("blockId").get<std::uint64_t>());
+      mostHeld = std::max(mostHeld, held.size());
+      continue;
+    }
+    ++releases;
+    ASSERT_FALSE(entry.contains("fault"));
+    EXPECT_EQ(held.erase(entry.at("blockId").get<std::uint64_t>()), 1u);
+  }
+  EXPECT_LE(mostHeld, 2u);
+  EXPECT_EQ(sim_->Faults(), 0u);
+  if (canRelease) {
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(sim_->Outstanding(), 0u);
+  } else {
+    EXPECT_EQ(releases, 0u);
+  }
+}
+
+void WlanScenarioTest::ExpectContextUnchanged() const {
+  EXPECT_EQ(context_.negotiatedVersion, openedVersion_);
+  EXPECT_EQ(context_.adhocStarted, 1u);
+  EXPECT_EQ(context_.wiredReplies.load(), 0u);
+  EXPECT_EQ(context_.wirelessReplies.load(), 0u);
+  EXPECT_EQ(context_.clientHandle, openedClientHandle_);
+}
+
+} // namespace fenmark::test

@@ -1,0 +1,100 @@
+// Scenarios for the wireless halves of the start and the stop, run against
+// the simulated Native Wifi service, and the views of the outcome that their
+// tests compare: the calls in a short text form, the interfaces' state, the
+// settings file and the accounting of the blocks handed out.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "api/wlan_adhoc_context.h"
+#include "sim_client.h"
+
+namespace fenmark::test {
+
+// Entries of an interface's network list, handed back verbatim by the
+// service. A profiled entry also puts its profile into the interface's store
+// (and an infrastructure one its network in range), so that connecting with
+// it behaves as on a real system.
+nlohmann::json AdhocListing(bool connected, std::string_view profile = "qevadhoc");
+nlohmann::json InfrastructureListing(std::string_view profile, bool connected = false);
+
+class WlanScenario {
+public:
+  WlanScenario &NegotiatedVersion(DWORD version);
+  // An interface in `state` ("connected", "disconnected", ...), on the
+  // profile `connectedProfile` (empty: none), whose list shows `listings`.
+  WlanScenario &Interface(std::string_view state, std::string_view connectedProfile = "",
+                          std::vector<nlohmann::json> listings = {});
+  // A profile in the store of the last interface that no list shows.
+  WlanScenario &Stores(std::string_view profile, std::string_view bssType);
+  // Makes `call` fail with `error` (on one interface, or any: -1), every
+  // time or the first `times` times.
+  WlanScenario &Fail(std::string_view call, DWORD error, int interfaceIndex = -1, int times = -1);
+
+  const nlohmann::json &Json() const { return scenario_; }
+
+private:
+  nlohmann::json &LastInterface();
+  void Store(nlohmann::json &itf, std::string_view profile, std::string_view bssType);
+
+  nlohmann::json scenario_ = {{"interfaces", nlohmann::json::array()},
+                              {"failures", nlohmann::json::array()}};
+};
+
+// Runs one scenario: a settings directory of its own, the library bound to a
+// variant of the service, a client handle opened as the start opens it, and
+// a call log that begins with the operation under test.
+class WlanScenarioTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Binds and opens; false (and a failure) when that went wrong, among others
+  // when this process is bound to another variant already: the binding
+  // lasts for the process, so each case needs one of its own (ctest).
+  // `savedName` seeds the settings file; nullopt leaves it absent.
+  [[nodiscard]] bool Start(const WlanScenario &scenario, std::string_view variant = "simwlan",
+                           std::optional<std::string> savedName = "stale");
+
+  SimWlan &Sim() { return *sim_; }
+  WlanAdhocContext &Context() { return context_; }
+
+  // Each call as "enum", "list 1", "disconnect 1", "set 1",
+  // "connect 1 'name'", "delete 1 'name'", "free interfaces",
+  // "free network".
+  std::vector<std::string> CallSummary() const;
+  // Each interface as "<state> on '<profile>' [<stored profiles>]".
+  std::vector<std::string> InterfaceSummary() const;
+
+  // The settings file as bytes; nullopt when it does not exist.
+  std::optional<std::string> SettingsFileBytes() const;
+  std::string SavedName() const;
+
+  // Every call carries the opened handle, a null reserved argument and the
+  // constant arguments that the library always passes.
+  void ExpectConstantArguments() const;
+  // Every block handed out is released once (or, without WlanFreeMemory,
+  // never), no release is of a null or unknown block, and no more than two
+  // blocks are ever held at once.
+  void ExpectBlocksAccountedFor(bool canRelease = true) const;
+  // The context's fields are as Start left them.
+  void ExpectContextUnchanged() const;
+
+private:
+  std::filesystem::path home_;
+  std::optional<SimWlan> sim_;
+  WlanAdhocContext context_;
+  nlohmann::json openHandle_;
+  DWORD openedVersion_ = 0;
+  HANDLE openedClientHandle_ = nullptr;
+};
+
+} // namespace fenmark::test

@@ -1,0 +1,291 @@
+// The wireless half of the start, run against the simulated service: which
+// interface it moves, what it asks of the service and in which order, what
+// it remembers in the settings file, and that it gives back every block.
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "wlan/adhoc_switch.h"
+#include "wlan/saved_network.h"
+#include "wlan/wlan_binding.h"
+#include "wlan_scenario.h"
+
+namespace fenmark::test {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+struct SwitchCase {
+  std::string name;
+  WlanScenario scenario;
+  std::string variant = "simwlan";
+  DWORD result = 0;
+  std::vector<std::string> calls;
+  // The name the settings file holds afterwards; nullopt: left untouched.
+  std::optional<std::string> saved = std::nullopt;
+  // InterfaceSummary afterwards; nullopt: the service's state is untouched.
+  std::optional<std::vector<std::string>> after = std::nullopt;
+};
+
+void PrintTo(const SwitchCase &c, std::ostream *os) { *os << c.name; }
+
+// What the settings file held when the connection was asked for: the name
+// must be saved first, since the connection may take away the network.
+std::optional<std::string> g_savedAtConnect;
+decltype(&::WlanConnect) g_serviceConnect = nullptr;
+
+DWORD WINAPI ConnectNotingSavedName(HANDLE clientHandle, const GUID *interfaceGuid,
+                                    PCWLAN_CONNECTION_PARAMETERS parameters, PVOID reserved) {
+  WCHAR buffer[WLAN_MAX_NAME_LENGTH];
+  LoadOldProfileName(buffer);
+  g_savedAtConnect = Narrow(buffer);
+  return g_serviceConnect(clientHandle, interfaceGuid, parameters, reserved);
+}
+
+class SwitchToAdhocTest : public WlanScenarioTest,
+                          public ::testing::WithParamInterface<SwitchCase> {
+protected:
+  void InterceptConnect() {
+    g_serviceConnect = g_wlanFunctionTable.WlanConnect;
+    if (g_serviceConnect)
+      g_wlanFunctionTable.WlanConnect = &ConnectNotingSavedName;
+  }
+  void TearDown() override {
+    if (g_serviceConnect)
+      g_wlanFunctionTable.WlanConnect = g_serviceConnect;
+    WlanScenarioTest::TearDown();
+  }
+};
+
+TEST_P(SwitchToAdhocTest, TakesItsPath) {
+  const SwitchCase &c = GetParam();
+  if (!Start(c.scenario, c.variant))
+    return;
+  InterceptConnect();
+  std::optional<std::string> settingsBefore = SettingsFileBytes();
+  std::vector<std::string> stateBefore = InterfaceSummary();
+
+  EXPECT_EQ(SwitchToAdhoc(&Context()), c.result);
+
+  EXPECT_THAT(CallSummary(), ElementsAreArray(c.calls));
+  ExpectConstantArguments();
+  ExpectBlocksAccountedFor(c.variant != "simwlan_no_free_memory");
+  ExpectContextUnchanged();
+  if (c.saved)
+    EXPECT_EQ(SavedName(), *c.saved);
+  else
+    EXPECT_EQ(SettingsFileBytes(), settingsBefore);
+  if (g_serviceConnect) {
+    EXPECT_EQ(g_savedAtConnect, c.saved);
+  }
+  EXPECT_THAT(InterfaceSummary(), ElementsAreArray(c.after.value_or(stateBefore)));
+}
+
+const nlohmann::json kHome = InfrastructureListing("home", true);
+const nlohmann::json kAdhoc = AdhocListing(false);
+const nlohmann::json kAdhocConnected = AdhocListing(true);
+
+const std::string kOnAdhoc = "ad_hoc_network_formed on 'qevadhoc'";
+
+// One case per way through the switch.
+const SwitchCase kPaths[] = {
+    {.name = "EnumerationMissing",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome}),
+     .variant = "simwlan_no_enum_interfaces",
+     .result = ERROR_MOD_NOT_FOUND,
+     .calls = {}},
+    {.name = "EnumerationFails",
+     .scenario = WlanScenario()
+                     .Interface("connected", "home", {kHome})
+                     .Fail("WlanEnumInterfaces", ERROR_SERVICE_NOT_ACTIVE),
+     .result = ERROR_SERVICE_NOT_ACTIVE,
+     .calls = {"enum"}},
+    {.name = "NoInterface",
+     .scenario = WlanScenario(),
+     .result = ERROR_INVALID_SIZE,
+     .calls = {"enum", "free interfaces"}},
+    {.name = "ListedAndConnectedOnFormedInterface",
+     .scenario = WlanScenario()
+                     .Interface("disconnected", "", {InfrastructureListing("cafe")})
+                     .Interface("ad_hoc_network_formed", "qevadhoc", {kAdhocConnected}),
+     .result = ERROR_CONNECTION_ACTIVE,
+     .calls = {"enum", "list 0", "free network", "list 1", "free network", "free interfaces"}},
+    {.name = "ListedOnConnectedInterface",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
+     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'qevadhoc'", "free network",
+               "free interfaces"},
+     .saved = "home",
+     .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
+    {.name = "ListedOnInterfaceInOtherState",
+     .scenario = WlanScenario().Interface("disconnecting", "", {kAdhoc}),
+     .calls = {"enum", "list 0", "connect 0 'qevadhoc'", "free network", "free interfaces"},
+     .saved = "",
+     .after = {{kOnAdhoc + " [qevadhoc]"}}},
+    {.name = "NotListedChosenInterfaceConnected",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome}),
+     .calls = {"enum", "list 0", "free network", "list 0", "disconnect 0", "free network", "set 0",
+               "connect 0 'qevadhoc'", "free interfaces"},
+     .saved = "home",
+     .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
+    {.name = "NotListedChosenInterfaceDisconnected",
+     .scenario = WlanScenario().Interface("disconnected", "", {InfrastructureListing("cafe")}),
+     .calls = {"enum", "list 0", "free network", "set 0", "connect 0 'qevadhoc'",
+               "free interfaces"},
+     .saved = "",
+     .after = {{kOnAdhoc + " [cafe,qevadhoc]"}}},
+};
+
+const SwitchCase kEdgeCases[] = {
+    // The third interface is never read, and no profile is set.
+    {.name = "ListedOnSecondOfThreeWhileConnectedElsewhere",
+     .scenario =
+         WlanScenario()
+             .Interface("connected", "home", {kHome})
+             .Interface("connected", "office", {InfrastructureListing("office", true), kAdhoc})
+             .Interface("disconnected"),
+     .calls = {"enum", "list 0", "free network", "list 1", "disconnect 1", "connect 1 'qevadhoc'",
+               "free network", "free interfaces"},
+     .saved = "office",
+     .after = {{"connected on 'home' [home]", kOnAdhoc + " [office,qevadhoc]",
+                "disconnected on '' []"}}},
+    {.name = "LaterMatchingEntryConnected",
+     .scenario = WlanScenario().Interface("connected", "home", {kAdhoc, kHome, kAdhocConnected}),
+     .result = ERROR_CONNECTION_ACTIVE,
+     .calls = {"enum", "list 0", "free network", "free interfaces"}},
+    {.name = "ListedConnectedOnDisconnectedInterface",
+     .scenario = WlanScenario().Interface("disconnected", "", {kAdhocConnected}),
+     .calls = {"enum", "list 0", "connect 0 'qevadhoc'", "free network", "free interfaces"},
+     .saved = "",
+     .after = {{kOnAdhoc + " [qevadhoc]"}}},
+    // The last idle interface wins; an empty list counts as read.
+    {.name = "ThirdOfFourDisconnectedChosen",
+     .scenario = WlanScenario()
+                     .Interface("disconnected", "", {InfrastructureListing("cafe")})
+                     .Interface("connected", "home", {kHome})
+                     .Interface("disconnected")
+                     .Interface("connected", "work", {InfrastructureListing("work", true)}),
+     .calls = {"enum", "list 0", "free network", "list 1", "free network", "list 2", "free network",
+               "list 3", "free network", "set 2", "connect 2 'qevadhoc'", "free interfaces"},
+     .saved = "",
+     .after = {{"disconnected on '' [cafe]", "connected on 'home' [home]", kOnAdhoc + " [qevadhoc]",
+                "connected on 'work' [work]"}}},
+    {.name = "NoneDisconnectedLastChosen",
+     .scenario = WlanScenario()
+                     .Interface("connected", "home", {kHome})
+                     .Interface("associating")
+                     .Interface("connected", "cafe", {InfrastructureListing("cafe", true)}),
+     .calls = {"enum", "list 0", "free network", "list 1", "free network", "list 2", "free network",
+               "list 2", "disconnect 2", "free network", "set 2", "connect 2 'qevadhoc'",
+               "free interfaces"},
+     .saved = "cafe",
+     .after = {{"connected on 'home' [home]", "associating on '' []",
+                kOnAdhoc + " [cafe,qevadhoc]"}}},
+    // The fresh list of the chosen interface fails too: no name, but still
+    // disconnected.
+    {.name = "EveryListReadFails",
+     .scenario = WlanScenario()
+                     .Interface("disconnected")
+                     .Interface("connected", "home", {kHome})
+                     .Fail("WlanGetAvailableNetworkList", ERROR_NDIS_DOT11_POWER_STATE_INVALID),
+     .calls = {"enum", "list 0", "list 1", "list 1", "disconnect 1", "set 1",
+               "connect 1 'qevadhoc'", "free interfaces"},
+     .saved = "",
+     .after = {{"disconnected on '' []", kOnAdhoc + " [home,qevadhoc]"}}},
+    {.name = "UnreadableDisconnectedInterfaceNotChosen",
+     .scenario = WlanScenario()
+                     .Interface("connected", "home", {kHome})
+                     .Interface("disconnected")
+                     .Interface("connected", "work", {InfrastructureListing("work", true)})
+                     .Fail("WlanGetAvailableNetworkList", ERROR_NDIS_DOT11_POWER_STATE_INVALID, 1),
+     .calls = {"enum", "list 0", "free network", "list 1", "list 2", "free network", "list 2",
+               "disconnect 2", "free network", "set 2", "connect 2 'qevadhoc'", "free interfaces"},
+     .saved = "work",
+     .after = {{"connected on 'home' [home]", "disconnected on '' []",
+                kOnAdhoc + " [work,qevadhoc]"}}},
+    // Stored but listed nowhere: setting it fails with "already exists".
+    {.name = "ProfileAlreadyStored",
+     .scenario = WlanScenario().Interface("disconnected").Stores("qevadhoc", "independent"),
+     .calls = {"enum", "list 0", "free network", "set 0", "connect 0 'qevadhoc'",
+               "free interfaces"},
+     .saved = "",
+     .after = {{kOnAdhoc + " [qevadhoc]"}}},
+    // Nothing is undone: the interface stays off its network.
+    {.name = "ConnectFails",
+     .scenario = WlanScenario()
+                     .Interface("connected", "home", {kHome})
+                     .Fail("WlanConnect", ERROR_ACCESS_DENIED),
+     .result = ERROR_ACCESS_DENIED,
+     .calls = {"enum", "list 0", "free network", "list 0", "disconnect 0", "free network", "set 0",
+               "connect 0 'qevadhoc'", "free interfaces"},
+     .saved = "home",
+     .after = {{"disconnected on '' [home,qevadhoc]"}}},
+    {.name = "ConnectMissing",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome}),
+     .variant = "simwlan_no_connect",
+     .result = ERROR_MOD_NOT_FOUND,
+     .calls = {"enum", "list 0", "free network", "list 0", "disconnect 0", "free network", "set 0",
+               "free interfaces"},
+     .saved = "home",
+     .after = {{"disconnected on '' [home,qevadhoc]"}}},
+    {.name = "DisconnectMissing",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome}),
+     .variant = "simwlan_no_disconnect",
+     .calls = {"enum", "list 0", "free network", "list 0", "free network", "set 0",
+               "connect 0 'qevadhoc'", "free interfaces"},
+     .saved = "home",
+     .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
+    // The service knows no such profile then.
+    {.name = "SetProfileMissing",
+     .scenario = WlanScenario().Interface("disconnected"),
+     .variant = "simwlan_no_set_profile",
+     .result = ERROR_NOT_FOUND,
+     .calls = {"enum", "list 0", "free network", "connect 0 'qevadhoc'", "free interfaces"},
+     .saved = ""},
+    {.name = "NetworkListMissing",
+     .scenario =
+         WlanScenario().Interface("disconnected").Interface("connected", "home", {kHome, kAdhoc}),
+     .variant = "simwlan_no_network_list",
+     .calls = {"enum", "disconnect 1", "set 1", "connect 1 'qevadhoc'", "free interfaces"},
+     .saved = "",
+     .after = {{"disconnected on '' []", kOnAdhoc + " [home,qevadhoc]"}}},
+    {.name = "FreeMemoryMissing",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
+     .variant = "simwlan_no_free_memory",
+     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'qevadhoc'"},
+     .saved = "home",
+     .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
+    // Version 1 of the API knows the network under its longer name only.
+    {.name = "Version1ProfileName",
+     .scenario = WlanScenario().NegotiatedVersion(1).Interface(
+         "disconnected", "", {AdhocListing(true), AdhocListing(false, "qevadhoc-adhoc")}),
+     .calls = {"enum", "list 0", "connect 0 'qevadhoc-adhoc'", "free network", "free interfaces"},
+     .saved = "",
+     .after = {{"ad_hoc_network_formed on 'qevadhoc-adhoc' [qevadhoc,qevadhoc-adhoc]"}}},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<SwitchCase> &info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SwitchToAdhocTest, ::testing::ValuesIn(kPaths), CaseName);
+INSTANTIATE_TEST_SUITE_P(EdgeCases, SwitchToAdhocTest, ::testing::ValuesIn(kEdgeCases), CaseName);
+
+class SwitchWithoutApiTest : public WlanScenarioTest {};
+
+// Without the API nothing can be called, released or remembered.
+TEST_F(SwitchWithoutApiTest, Gives126AndTouchesNothing) {
+  SaveOldProfileName(TEXT("stale"));
+  std::optional<std::string> settingsBefore = SettingsFileBytes();
+  ::setenv("FENMARK_WLANAPI", "/nonexistent/libwlanapi.so", 1);
+  LoadWlanApi(&Context().clientHandle);
+  if (g_wlanFunctionTable.module)
+    GTEST_SKIP() << "this process has the API bound already; run through ctest";
+
+  EXPECT_EQ(SwitchToAdhoc(&Context()), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(SettingsFileBytes(), settingsBefore);
+}
+
+} // namespace
+} // namespace fenmark::test
