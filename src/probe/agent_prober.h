@@ -5,6 +5,8 @@
 #include <ace/SOCK_Dgram_Bcast.h>
 #include <ace/Thread_Manager.h>
 
+#include <cstddef>
+
 #include "platform/win32.h"
 
 struct WlanAdhocContext;
@@ -27,17 +29,30 @@ public:
 
   static ACE_THR_FUNC_RETURN ReceiveLoop(void *prober);
 
+  // Longest reply that is read; a longer one is dropped unread.
+  static constexpr std::size_t RECEIVE_CAPACITY = 512;
+
 private:
+  void SendToAdapter(const IP_ADAPTER_INFO &adapter, const char *hostName,
+                     const char *machineId);
+  void ReceiveReplies();
+  void DeliverReply(const char *datagram, DWORD peerAddress);
+
   ACE_thread_t receiveThreadId{};
   unsigned short port = 0;
   AgentReplyCallback replyCallback = nullptr;
   void *userData = nullptr;
   ACE_SOCK_Dgram_Bcast broadcastSocket;
-  bool threadStarted = false;
   bool closed = false;
 };
 
+// Runs one whole probe for the context: on return the receiving thread has
+// ended and the context's reply counters are final.
 void ProbeForAgents(WlanAdhocContext *context);
+
+// Returns once the context's reply counters have stopped changing.
 void WaitForRepliesToSettle(WlanAdhocContext *context);
+
+// Counts a reply into the context that userData points to.
 void OnAgentReply(DWORD linkFlag, const WCHAR *text, DWORD peerAddress,
                   void *userData);

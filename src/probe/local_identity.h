@@ -31,8 +31,8 @@ private:
 void MakeMachineId(char *buffer);
 
 // The machine id of one adapter's hardware address, as MakeMachineId
-// writes it.
-void FormatMachineId(char *buffer, const BYTE (&address)[8]);
+// writes it: all eight bytes, whatever the address's length.
+void FormatMachineId(char *buffer, const BYTE (&address)[MAX_ADAPTER_ADDRESS_LENGTH]);
 
 // The host name into buffer (HOST_NAME_SIZE bytes), always terminated.
 void GetLocalHostName(char *buffer);

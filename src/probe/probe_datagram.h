@@ -24,10 +24,12 @@ bool IsWirelessDescription(const char *adapterDescription);
 // address OR NOT mask, both read as dotted quads.
 DWORD DirectedBroadcastAddress(const IP_ADDR_STRING &entry);
 
-// Reads the link flag of a terminated reply text and where its free text
-// begins. Never rejects a reply.
+// The link flag of a reply and where its free text begins (inside the
+// parsed text). Every reply yields one: nothing is rejected.
 struct AgentReply {
   DWORD linkFlag;
   const char *freeText;
 };
+
+// Parses a terminated reply text.
 AgentReply ParseAgentReply(const char *text);

@@ -1,0 +1,108 @@
+// The prober's records name this unit by its file name alone, wherever the
+// sources were built.
+#line 4 "Agent_Prober.cpp"
+#include "probe/agent_prober.h"
+
+#include <ace/INET_Addr.h>
+#include <ace/Log_Msg.h>
+
+#include "platform/datagram_receive.h"
+#include "probe/local_identity.h"
+#include "probe/probe_datagram.h"
+
+Agent_Prober::~Agent_Prober() { Close(); }
+
+void Agent_Prober::Open(WlanAdhocContext *context) {
+  userData = context;
+  port = PROBE_PORT;
+  replyCallback = OnAgentReply;
+
+  if (broadcastSocket.open(ACE_Addr::sap_any, PF_INET, 0, 0, nullptr) == -1) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("%p\n"), ACE_TEXT("Unable to open broadcast socket")));
+    return;
+  }
+  // The thread is receiving before the first probe leaves; a reply that is
+  // faster than the thread's first receive waits in the socket.
+  if (ACE_Thread_Manager::instance()->spawn(ReceiveLoop, this, 0, &receiveThreadId,
+                                            nullptr, 0, -1, nullptr, 0) == -1) {
+    ACE_ERROR((LM_ERROR, ACE_TEXT("Unable to spawn a thread for probing.\n")));
+    return;
+  }
+  BroadcastProbe();
+}
+
+void Agent_Prober::BroadcastProbe() {
+  AdapterList adapters;
+  char hostName[HOST_NAME_SIZE];
+  GetLocalHostName(hostName);
+  char machineId[MACHINE_ID_SIZE] = {};
+  MakeMachineId(machineId);
+
+  for (PIP_ADAPTER_INFO adapter = adapters.get(); adapter; adapter = adapter->Next)
+    SendToAdapter(*adapter, hostName, machineId);
+}
+
+// One datagram per address entry, repeated destinations included.
+void Agent_Prober::SendToAdapter(const IP_ADAPTER_INFO &adapter, const char *hostName,
+                                 const char *machineId) {
+  char text[PROBE_TEXT_SIZE];
+  const int length = FormatProbeText(text, adapter.Description, hostName, machineId);
+  if (length < 0)
+    return;
+  for (const IP_ADDR_STRING *entry = &adapter.IpAddressList; entry; entry = entry->Next) {
+    const ACE_INET_Addr destination(port, DirectedBroadcastAddress(*entry));
+    if (broadcastSocket.send(text, static_cast<size_t>(length), destination, 0) == -1)
+      ACE_ERROR((LM_ERROR, ACE_TEXT("Unable to broadcast probe packet to port %u\n"),
+                 static_cast<unsigned int>(port)));
+  }
+}
+
+ACE_THR_FUNC_RETURN Agent_Prober::ReceiveLoop(void *prober) {
+  static_cast<Agent_Prober *>(prober)->ReceiveReplies();
+  return 0;
+}
+
+// Ends only through a failed receive, the one that Close causes included.
+void Agent_Prober::ReceiveReplies() {
+  char datagram[RECEIVE_CAPACITY + 1];
+  for (;;) {
+    ACE_INET_Addr sender;
+    const ssize_t received = broadcastSocket.recv(datagram, RECEIVE_CAPACITY, sender,
+                                                  OVERLONG_DATAGRAM_FLAGS);
+    const ReceiveOutcome outcome = ClassifyReceive(received, RECEIVE_CAPACITY, sender);
+    if (outcome == ReceiveOutcome::Failed)
+      break;
+    // A reply too long to be read whole is not counted; the replies behind
+    // it still are.
+    if (outcome == ReceiveOutcome::Overlong)
+      continue;
+    datagram[received] = '\0';
+    DeliverReply(datagram, sender.get_ip_address());
+  }
+  ACE_ERROR((LM_ERROR, ACE_TEXT("%p\n"),
+             ACE_TEXT("Unable to receive request from broadcast peer")));
+}
+
+void Agent_Prober::DeliverReply(const char *datagram, DWORD peerAddress) {
+  const AgentReply reply = ParseAgentReply(datagram);
+  if (!replyCallback)
+    return;
+  // Each byte of UTF-8 gives at most one UTF-16 unit, so the text of any
+  // datagram that fit fits here: no reply waits for the heap, or fails on it.
+  WCHAR text[RECEIVE_CAPACITY + 1];
+  const int length = MultiByteToWideChar(CP_UTF8, 0, reply.freeText, -1, nullptr, 0);
+  const bool converted =
+      length >= 1 && length <= static_cast<int>(RECEIVE_CAPACITY + 1) &&
+      MultiByteToWideChar(CP_UTF8, 0, reply.freeText, -1, text, length) >= 1;
+  replyCallback(reply.linkFlag, converted ? text : nullptr, peerAddress, userData);
+}
+
+void Agent_Prober::Close() {
+  if (closed)
+    return;
+  closed = true;
+  EndPendingReceive(broadcastSocket);
+  // Finds no thread, and returns at once, when none was started.
+  ACE_Thread_Manager::instance()->join(receiveThreadId);
+  broadcastSocket.close();
+}

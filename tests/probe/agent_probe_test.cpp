@@ -1,0 +1,115 @@
+// Whole probes against the reference agent on the other side of a veth
+// link: what is counted, what is not, and how the probe ends.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ace_log_capture.h"
+#include "probe_netns_fixture.h"
+
+namespace fenmark::test {
+namespace {
+
+using namespace std::chrono_literals;
+using AgentProbeTest = ProbeNetnsTest;
+
+const char *const RECEIVE_FAILURE = "Unable to receive request from broadcast peer";
+
+// Reads "7", spaces, ",1," as link flag 1 only when its last byte is seen:
+// cut one byte short it is "...,1", a wired reply.
+std::string ReplyOfLength(std::size_t length) {
+  return "7" + std::string(length - 4, ' ') + ",1,";
+}
+
+TEST_F(AgentProbeTest, NoAgentCountsNothingAndLogsTheEndedReceive) {
+  ASSERT_NO_FATAL_FAILURE(EnterLibrarySide({OneAddressLink()}));
+  AceLogCapture log;
+  const int descriptorsBefore = OpenDescriptorCount();
+
+  const ProbeOutcome outcome = RunProbe();
+
+  // The receive that the close ends returns no datagram; counted as one, it
+  // would be an empty (wired) reply.
+  EXPECT_EQ(outcome.wired, 0u);
+  EXPECT_EQ(outcome.wireless, 0u);
+  EXPECT_GE(outcome.elapsed, 550ms) << "three polls, two sleeps of 300 ms";
+
+  const auto records = log.Records();
+  ASSERT_EQ(records.size(), 1u);
+  const CapturedLogRecord &record = records[0];
+  EXPECT_EQ(record.priority, static_cast<unsigned long>(LM_ERROR));
+  EXPECT_EQ(record.file, "Agent_Prober.cpp");
+  EXPECT_GT(record.line, 0);
+  ASSERT_NE(record.errnum, 0);
+  EXPECT_EQ(record.text,
+            std::string(RECEIVE_FAILURE) + ": " + std::strerror(record.errnum) + "\n");
+  EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore) << "the socket is closed";
+}
+
+struct RepliesCase {
+  const char *name;
+  std::vector<std::string> replies;
+  DWORD wired;
+  DWORD wireless;
+};
+
+void PrintTo(const RepliesCase &c, std::ostream *out) { *out << c.name; }
+
+class AgentRepliesTest : public AgentProbeTest,
+                         public testing::WithParamInterface<RepliesCase> {};
+
+TEST_P(AgentRepliesTest, CountsByLinkFlag) {
+  ASSERT_NO_FATAL_FAILURE(EnterLibrarySide({OneAddressLink()}));
+  std::vector<std::string> arguments{"--count", "1", "--seconds", "20"};
+  for (const std::string &reply : GetParam().replies) {
+    arguments.push_back("--reply");
+    arguments.push_back(EscapeAll(reply));
+  }
+  ASSERT_NO_FATAL_FAILURE(StartAgent(arguments));
+  AceLogCapture log;
+
+  const ProbeOutcome outcome = RunProbe();
+
+  EXPECT_EQ(outcome.wired, GetParam().wired);
+  EXPECT_EQ(outcome.wireless, GetParam().wireless);
+  // The agent saw the probe as it was sent, from the library's address.
+  const auto line = Agent().ReadLine(5s);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->rfind("probe from 10.203.1.1:", 0), 0u) << *line;
+  const std::string text = " 0,0," + LocalHostName() + "," + KNOWN_MACHINE_ID;
+  EXPECT_EQ(line->substr(line->size() - std::min(line->size(), text.size())), text) << *line;
+  // However the replies went, the receiving thread ends exactly once.
+  EXPECT_EQ(log.RecordsStartingWith(RECEIVE_FAILURE).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, AgentRepliesTest,
+    testing::Values(
+        RepliesCase{"Wireless", {"1,1,agent"}, 0, 1},
+        RepliesCase{"FlagTwoCountsNowhere", {"1,2,x"}, 0, 0},
+        RepliesCase{"EmptyAndPlainWordAreWired", {"", "hello"}, 2, 0},
+        RepliesCase{"ExactlyFullBufferIsParsedWhole", {ReplyOfLength(512)}, 0, 1},
+        // The over-long reply would count as wired if it were cut to fit;
+        // the reply behind it shows that the thread went on receiving.
+        RepliesCase{"OverlongIsDroppedAndReceivingGoesOn",
+                    {ReplyOfLength(513), "1,1,agent"}, 0, 1},
+        RepliesCase{"MuchTooLongIsDroppedToo", {std::string(1400, 'x'), ""}, 1, 0}),
+    [](const testing::TestParamInfo<RepliesCase> &row) { return row.param.name; });
+
+TEST_F(AgentProbeTest, SteadyStreamKeepsTheWaitGoing) {
+  ASSERT_NO_FATAL_FAILURE(EnterLibrarySide({OneAddressLink()}));
+  // Eight replies over 1.75 s, each well before the third quiet poll.
+  ASSERT_NO_FATAL_FAILURE(StartAgent({"--reply", "1,0,x", "--replies", "8", "--interval-ms",
+                                      "250", "--count", "1", "--seconds", "20"}));
+
+  const ProbeOutcome outcome = RunProbe();
+
+  EXPECT_EQ(outcome.wired, 8u) << "the wait ended while replies were still coming";
+  EXPECT_EQ(outcome.wireless, 0u);
+  EXPECT_GE(outcome.elapsed, 2300ms) << "last reply at 1750 ms, then two sleeps at least";
+}
+
+} // namespace
+} // namespace fenmark::test
