@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The demo: one start and stop while an agent answers, one while none does.
+#
+# Everything runs inside two network namespaces made here and removed at the
+# end: the host's side and the agent's side, joined by a veth pair. The probe's
+# broadcasts never reach this machine's own network. The Native Wifi service is
+# the simulated one, with one wireless interface connected to a home network.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FENMARK_BUILD_DIR:-$root/build}
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "demo: needs root, to make the network namespaces that the probe runs in" >&2
+  exit 1
+fi
+
+"$root/scripts/install-deps.sh"
+echo "Building..."
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" \
+  --target Fenmark fenmark_host fenmark_agent simwlan simwlan_state >/dev/null
+
+host_bin=$build/bin/fenmark_host
+agent_bin=$build/bin/fenmark_agent
+state_bin=$build/simwlan/simwlan_state
+
+tag=fmdemo$$
+host_ns=$tag-host
+agent_ns=$tag-agent
+work=$(mktemp -d)
+agent_pid=
+cleanup() {
+  [[ -n $agent_pid ]] && kill "$agent_pid" 2>/dev/null || true
+  ip netns del "$host_ns" 2>/dev/null || true
+  ip netns del "$agent_ns" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+ip netns add "$host_ns"
+ip netns add "$agent_ns"
+ip link add fm-host netns "$host_ns" type veth peer name fm-agent netns "$agent_ns"
+ip -n "$host_ns" addr add 10.203.7.1/24 dev fm-host
+ip -n "$agent_ns" addr add 10.203.7.2/24 dev fm-agent
+for ns in "$host_ns" "$agent_ns"; do
+  ip -n "$ns" link set lo up
+done
+ip -n "$host_ns" link set fm-host up
+ip -n "$agent_ns" link set fm-agent up
+
+export USERPROFILE=$work
+export FENMARK_WLANAPI=$build/simwlan/libsimwlan.so
+export FENMARK_SIMWLAN_SCENARIO=$root/demo/home-network.json
+export FENMARK_SIMWLAN_STATE_FILE=$work/wifi-state.json
+
+show_state() {
+  local file=$1
+  [[ -f $file ]] || file=$FENMARK_SIMWLAN_SCENARIO
+  "$state_bin" "$file" | sed 's/^/    /'
+}
+
+in_host_ns() { ip netns exec "$host_ns" "$@"; }
+
+echo
+echo "The host's side is $host_ns (10.203.7.1), the agent's side $agent_ns (10.203.7.2)."
+echo "Simulated Wi-Fi before anything runs:"
+show_state "$FENMARK_SIMWLAN_STATE_FILE"
+
+indent() { sed 's/^/    /'; }
+show_log() {
+  # The prober reports through ACE's log; its last record is the receive
+  # that the close of the socket ends, on every probe.
+  [[ -s $1 ]] && sed 's/^/    prober log: /' "$1"
+  return 0
+}
+
+echo
+echo "1. An agent answers the probe: the start leaves the network alone."
+ip netns exec "$agent_ns" "$agent_bin" --reply "1,1,demo-agent" --seconds 10 --count 1 \
+  >"$work/agent.log" 2>&1 &
+agent_pid=$!
+# The agent is ready once its socket is bound; ask the namespace, not a clock.
+for _ in $(seq 50); do
+  ip netns exec "$agent_ns" ss -Hlun 'sport = :10003' | grep -q . && break
+  sleep 0.1
+done
+in_host_ns "$host_bin" --seconds 0 2>"$work/host1.log" | indent || true
+show_log "$work/host1.log"
+wait "$agent_pid" 2>/dev/null || true
+agent_pid=
+sed -n 's/^probe from /    the agent answered a probe from /p' "$work/agent.log"
+if [[ -f $FENMARK_SIMWLAN_STATE_FILE ]] && grep -q qevadhoc "$FENMARK_SIMWLAN_STATE_FILE"; then
+  echo "demo: the start switched although an agent answered" >&2
+  exit 1
+fi
+echo "    Simulated Wi-Fi afterwards (unchanged):"
+show_state "$FENMARK_SIMWLAN_STATE_FILE"
+
+echo
+echo "2. No agent answers: the start moves the interface onto the ad hoc network,"
+echo "   and the stop brings it back."
+rm -f "$FENMARK_SIMWLAN_STATE_FILE"
+coproc HOST { in_host_ns "$host_bin" --quiet 2>"$work/host2.log"; }
+read -r line <&"${HOST[0]}"
+echo "    $line"
+show_log "$work/host2.log"
+echo "    Simulated Wi-Fi between the start and the stop:"
+show_state "$FENMARK_SIMWLAN_STATE_FILE"
+echo "    Saved in $work/qevadhoc.ini: $(grep -h old_profile_name "$work/qevadhoc.ini" 2>/dev/null || echo nothing)"
+echo >&"${HOST[1]}"
+read -r line <&"${HOST[0]}"
+echo "    $line"
+status=0
+wait "$HOST_PID" || status=$?
+echo "    Simulated Wi-Fi after the stop:"
+show_state "$FENMARK_SIMWLAN_STATE_FILE"
+if [[ $status -ne 0 ]]; then
+  echo "demo: the host reported a failure (exit status $status)" >&2
+  exit 1
+fi
+echo
+echo "Done; the namespaces are removed."

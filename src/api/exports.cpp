@@ -1,0 +1,49 @@
+// The library's only two exported functions.
+#include <memory>
+#include <new>
+
+#include "fenmark/fenmark.h"
+
+#include "api/adhoc_session.h"
+#include "api/wlan_adhoc_context.h"
+#include "wlan/wlan_binding.h"
+
+// The public header keeps the record opaque; this is the record.
+struct FenmarkContext : WlanAdhocContext {};
+
+namespace {
+
+std::unique_ptr<FenmarkContext> AllocateContext() {
+  try {
+    return std::make_unique<FenmarkContext>();
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+
+} // namespace
+
+extern "C" FENMARK_API FenmarkContext *FENMARK_CALL WlanAdhocStart_(uint32_t *result) {
+  std::unique_ptr<FenmarkContext> context = AllocateContext();
+  if (!context) {
+    *result = ERROR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
+
+  LoadWlanApi(&context->clientHandle);
+  if (g_wlanFunctionTable.WlanOpenHandle)
+    g_wlanFunctionTable.WlanOpenHandle(2, nullptr, &context->negotiatedVersion,
+                                       &context->clientHandle);
+
+  *result = StartAdhoc(context.get());
+  return context.release();
+}
+
+extern "C" FENMARK_API uint32_t FENMARK_CALL WlanAdhocStop_(FenmarkContext *context) {
+  // The host hands the context back exactly once; it ends here.
+  std::unique_ptr<FenmarkContext> owned(context);
+  DWORD result = StopAdhoc(owned.get());
+  if (g_wlanFunctionTable.WlanCloseHandle)
+    g_wlanFunctionTable.WlanCloseHandle(owned->clientHandle, nullptr);
+  return result;
+}
