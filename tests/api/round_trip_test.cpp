@@ -1,0 +1,292 @@
+// Whole round trips through the two exported functions, in network
+// namespaces of the test's own, against the simulated Native Wifi service:
+// what each call returns, what it asks of the service, the settings file and
+// the service's state afterwards.
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "api/wlan_adhoc_context.h"
+#include "exported_library.h"
+#include "probe_netns_fixture.h"
+#include "scratch_directory.h"
+#include "sim_client.h"
+
+namespace fenmark::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using Json = nlohmann::json;
+
+Json HomeInterface(const char *state = "connected") {
+  return {{"description", "Simulated wireless adapter"},
+          {"state", state},
+          {"connectedProfile", std::string(state) == "connected" ? "home" : ""},
+          {"networks", {{{"ssid", "home"}, {"bssType", "infrastructure"}}}},
+          {"profiles", {{{"name", "home"}, {"ssid", "home"}, {"bssType", "infrastructure"}}}}};
+}
+
+// An interface on the library's own ad hoc network already.
+Json AdhocInterface() {
+  Json itf = HomeInterface("ad_hoc_network_formed");
+  itf["connectedProfile"] = "qevadhoc";
+  itf["networks"].push_back({{"ssid", "qevadhoc"}, {"bssType", "independent"}});
+  itf["profiles"].push_back(
+      {{"name", "qevadhoc"}, {"ssid", "qevadhoc"}, {"bssType", "independent"}});
+  return itf;
+}
+
+Json Scenario(std::vector<Json> interfaces) {
+  return {{"negotiatedVersion", 2}, {"interfaces", interfaces}};
+}
+
+class RoundTripTest : public ProbeNetnsTest {
+protected:
+  void SetUp() override {
+    ProbeNetnsTest::SetUp();
+    if (IsSkipped())
+      return;
+    setenv("USERPROFILE", home_.Path().c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(EnterLibrarySide({OneAddressLink()}));
+  }
+
+  // The service the library will bind at its first start, with a scenario.
+  SimWlan &Service(const Json &scenario, const char *variant = "simwlan") {
+    UseSimWlan(variant);
+    sim_.emplace(variant);
+    sim_->Load(scenario);
+    return *sim_;
+  }
+
+  void SeedSettings(const std::string &name) {
+    std::ofstream(SettingsPath()) << "[wlan]\nold_profile_name=" << name << "\n";
+  }
+  std::string SettingsPath() const { return (home_.Path() / "qevadhoc.ini").string(); }
+  std::optional<std::string> SettingsText() const {
+    std::ifstream in(SettingsPath());
+    if (!in)
+      return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Runs a start, then clears the call log so that the stop's calls stand
+  // alone.
+  FenmarkContext *Start(uint32_t &result) {
+    FenmarkContext *context = library_.Start(&result);
+    EXPECT_NE(context, nullptr);
+    return context;
+  }
+
+  std::vector<std::string> TakeCalls() {
+    std::vector<std::string> names = sim_->CallNames();
+    sim_->ClearCalls();
+    return names;
+  }
+
+  // The interface's state and profile, as "state on 'profile'".
+  std::string InterfaceState(std::size_t index = 0) const {
+    const Json itf = sim_->State()["interfaces"][index];
+    return itf["state"].get<std::string>() + " on '" +
+           itf.value("connectedProfile", std::string()) + "'";
+  }
+
+  void ExpectBlocksAndHandleReleased() const {
+    EXPECT_EQ(sim_->Outstanding(), 0u);
+    EXPECT_EQ(sim_->Faults(), 0u);
+    EXPECT_EQ(sim_->State().value("openHandles", -1), 0);
+  }
+
+  ScratchDirectory home_;
+  ExportedLibrary library_;
+  std::optional<SimWlan> sim_;
+};
+
+TEST_F(RoundTripTest, NoAgentSwitchesAndTheStopGoesBackToTheHomeNetwork) {
+  Service(Scenario({HomeInterface()}));
+
+  uint32_t result = 99;
+  FenmarkContext *context = Start(result);
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(ExportedLibrary::Inside(context).adhocStarted, 1u);
+  EXPECT_THAT(TakeCalls(),
+              ElementsAre("WlanOpenHandle", "WlanEnumInterfaces",
+                          "WlanGetAvailableNetworkList", "WlanFreeMemory",
+                          "WlanGetAvailableNetworkList", "WlanDisconnect", "WlanFreeMemory",
+                          "WlanSetProfile", "WlanConnect", "WlanFreeMemory"));
+  EXPECT_EQ(InterfaceState(), "ad_hoc_network_formed on 'qevadhoc'");
+  EXPECT_THAT(SettingsText().value_or(""), testing::HasSubstr("old_profile_name=home"));
+
+  EXPECT_EQ(library_.Stop(context), 0u);
+  EXPECT_THAT(TakeCalls(),
+              ElementsAre("WlanEnumInterfaces", "WlanGetAvailableNetworkList",
+                          "WlanDisconnect", "WlanDeleteProfile", "WlanConnect",
+                          "WlanFreeMemory", "WlanFreeMemory", "WlanCloseHandle"));
+  EXPECT_EQ(InterfaceState(), "connected on 'home'");
+  EXPECT_EQ(sim_->State()["interfaces"][0]["profiles"].size(), 1u)
+      << "the ad hoc profile is gone";
+  EXPECT_THAT(SettingsText().value_or(""), testing::HasSubstr("old_profile_name=home"))
+      << "the stop only reads the saved name";
+  ExpectBlocksAndHandleReleased();
+}
+
+// Already on the ad hoc network: the start changes nothing and says so; the
+// stop still takes the interface off it and asks for the name saved earlier.
+TEST_F(RoundTripTest, AdhocNetworkAlreadyConnected) {
+  Service(Scenario({AdhocInterface()}));
+  SeedSettings("home");
+
+  uint32_t result = 0;
+  FenmarkContext *context = Start(result);
+  EXPECT_EQ(result, 1230u);
+  EXPECT_EQ(ExportedLibrary::Inside(context).adhocStarted, 1u);
+  EXPECT_THAT(TakeCalls(), ElementsAre("WlanOpenHandle", "WlanEnumInterfaces",
+                                       "WlanGetAvailableNetworkList", "WlanFreeMemory",
+                                       "WlanFreeMemory"));
+  EXPECT_EQ(SettingsText(), "[wlan]\nold_profile_name=home\n") << "not written";
+
+  EXPECT_EQ(library_.Stop(context), 0u);
+  EXPECT_THAT(TakeCalls(),
+              ElementsAre("WlanEnumInterfaces", "WlanGetAvailableNetworkList",
+                          "WlanDisconnect", "WlanDeleteProfile", "WlanConnect",
+                          "WlanFreeMemory", "WlanFreeMemory", "WlanCloseHandle"));
+  EXPECT_EQ(InterfaceState(), "connected on 'home'");
+  ExpectBlocksAndHandleReleased();
+}
+
+TEST_F(RoundTripTest, NoWirelessInterface) {
+  Service(Scenario({}));
+
+  uint32_t result = 0;
+  FenmarkContext *context = Start(result);
+  EXPECT_EQ(result, 632u);
+  EXPECT_EQ(library_.Stop(context), 632u);
+  EXPECT_EQ(sim_->CallsTo("WlanEnumInterfaces").size(), 2u);
+  EXPECT_EQ(sim_->CallsTo("WlanCloseHandle").size(), 1u);
+  EXPECT_FALSE(SettingsText()) << "no connection was requested";
+  ExpectBlocksAndHandleReleased();
+}
+
+// Without WlanConnect the start gets as far as creating the profile, and the
+// stop, finding the network listed but not connected, only removes it.
+TEST_F(RoundTripTest, NoWlanConnect) {
+  Service(Scenario({HomeInterface()}), "simwlan_no_connect");
+
+  uint32_t result = 0;
+  FenmarkContext *context = Start(result);
+  EXPECT_EQ(result, 126u);
+  EXPECT_EQ(InterfaceState(), "disconnected on ''");
+  TakeCalls();
+
+  EXPECT_EQ(library_.Stop(context), 1222u);
+  EXPECT_THAT(TakeCalls(), ElementsAre("WlanEnumInterfaces", "WlanGetAvailableNetworkList",
+                                       "WlanDeleteProfile", "WlanFreeMemory",
+                                       "WlanFreeMemory", "WlanCloseHandle"));
+  EXPECT_EQ(sim_->State()["interfaces"][0]["profiles"].size(), 1u);
+  ExpectBlocksAndHandleReleased();
+}
+
+TEST_F(RoundTripTest, AnAgentAnswersAndNothingIsTouched) {
+  Service(Scenario({HomeInterface()}));
+  ASSERT_NO_FATAL_FAILURE(StartAgent({"--reply", "1,1,agent", "--seconds", "20"}));
+
+  uint32_t result = 99;
+  FenmarkContext *context = Start(result);
+  EXPECT_EQ(result, 0u);
+  const WlanAdhocContext &inside = ExportedLibrary::Inside(context);
+  EXPECT_EQ(inside.adhocStarted, 0u);
+  EXPECT_EQ(inside.wirelessReplies.load(), 1u);
+  EXPECT_EQ(inside.negotiatedVersion, 2u);
+  EXPECT_THAT(TakeCalls(), ElementsAre("WlanOpenHandle"));
+  EXPECT_FALSE(SettingsText());
+
+  EXPECT_EQ(library_.Stop(context), 0u);
+  EXPECT_THAT(TakeCalls(), ElementsAre("WlanCloseHandle"));
+  EXPECT_EQ(InterfaceState(), "connected on 'home'");
+  ExpectBlocksAndHandleReleased();
+}
+
+// A link flag other than 0 or 1 is no answer at all.
+TEST_F(RoundTripTest, RepliesWithLinkFlagTwoDoNotStopTheSwitch) {
+  Service(Scenario({HomeInterface()}));
+  ASSERT_NO_FATAL_FAILURE(StartAgent({"--reply", "1,2,x", "--seconds", "20"}));
+
+  uint32_t result = 99;
+  FenmarkContext *context = Start(result);
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(ExportedLibrary::Inside(context).adhocStarted, 1u);
+  EXPECT_EQ(InterfaceState(), "ad_hoc_network_formed on 'qevadhoc'");
+  ASSERT_TRUE(Agent().WaitForLine("probe from", std::chrono::seconds(5)))
+      << "the agent saw the probe";
+  EXPECT_EQ(library_.Stop(context), 0u);
+  ExpectBlocksAndHandleReleased();
+}
+
+struct NoApiCase {
+  const char *name;
+  bool agentAnswers;
+  uint32_t startResult;
+  DWORD adhocStarted;
+  uint32_t stopResult;
+};
+
+void PrintTo(const NoApiCase &c, std::ostream *out) { *out << c.name; }
+
+class NoApiTest : public RoundTripTest, public testing::WithParamInterface<NoApiCase> {};
+
+// Without the API the library still probes: an answer is still success, and
+// no answer ends in 126 for the start and the stop alike.
+TEST_P(NoApiTest, StillProbesAndReportsTheMissingApi) {
+  const NoApiCase &c = GetParam();
+  setenv("FENMARK_WLANAPI", "/nonexistent/libwlanapi.so", 1);
+  if (c.agentAnswers) {
+    ASSERT_NO_FATAL_FAILURE(StartAgent({"--reply", "1,0,agent", "--seconds", "20"}));
+  }
+
+  uint32_t result = 99;
+  FenmarkContext *context = library_.Start(&result);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(result, c.startResult);
+  const WlanAdhocContext &inside = ExportedLibrary::Inside(context);
+  EXPECT_EQ(inside.adhocStarted, c.adhocStarted);
+  EXPECT_EQ(inside.clientHandle, nullptr);
+  EXPECT_EQ(inside.negotiatedVersion, 0u);
+  EXPECT_EQ(library_.Stop(context), c.stopResult);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoApiTest,
+                         testing::Values(NoApiCase{"AgentAnswers", true, 0, 0, 0},
+                                         NoApiCase{"NoAgent", false, 126, 1, 126}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+// Without WlanOpenHandle no handle is opened and the version stays 0: the
+// service then turns the switch down for the missing handle, and that is the
+// start's result.
+TEST_F(RoundTripTest, WithoutWlanOpenHandleTheVersionStaysZero) {
+  Service(Scenario({HomeInterface()}), "simwlan_no_open_handle");
+
+  uint32_t result = 0;
+  FenmarkContext *context = Start(result);
+  const WlanAdhocContext &inside = ExportedLibrary::Inside(context);
+  EXPECT_EQ(inside.negotiatedVersion, 0u);
+  EXPECT_EQ(inside.clientHandle, nullptr);
+  const auto enumerations = sim_->CallsTo("WlanEnumInterfaces");
+  ASSERT_EQ(enumerations.size(), 1u);
+  EXPECT_NE(result, 0u);
+  EXPECT_EQ(result, enumerations[0]["result"].get<uint32_t>());
+
+  library_.Stop(context);
+  EXPECT_EQ(sim_->CallsTo("WlanCloseHandle").size(), 1u) << "closed once, null or not";
+  EXPECT_EQ(sim_->Outstanding(), 0u);
+}
+
+} // namespace
+} // namespace fenmark::test
