@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "api/wlan_adhoc_context.h"
+#include "platform/ace_session.h"
 #include "probe/agent_prober.h"
 
 namespace {
@@ -13,6 +14,8 @@ constexpr int QUIET_POLLS_TO_SETTLE = 3;
 } // namespace
 
 void ProbeForAgents(WlanAdhocContext *context) {
+  // Declared first, so ACE outlives the prober's socket and thread.
+  const AceSession ace;
   Agent_Prober prober;
   // Whatever the opening achieved, the wait and the close follow: the
   // counters then simply stay at 0.

@@ -1,0 +1,17 @@
+# The Windows suite as one CTest test of the Linux build, labelled "windows":
+# scripts/test-windows.sh cross-builds Fenmark.dll and its test programs
+# (build-windows/ beside the sources, kept between runs), checks the DLL's
+# tables and runs the programs under Wine against this build's reference
+# agent. FENMARK_SKIP_WINDOWS=1 in the environment of ctest skips it.
+#
+# It runs alone: it compiles, and the probe tests that would share the two
+# cores with it wait for replies.
+if(TARGET fenmark_agent)
+  add_test(NAME windows
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/test-windows.sh --agent $<TARGET_FILE:fenmark_agent>)
+  set_tests_properties(windows PROPERTIES
+    LABELS windows
+    TIMEOUT 3600
+    SKIP_RETURN_CODE 77
+    RUN_SERIAL TRUE)
+endif()

@@ -1,0 +1,24 @@
+#include "program_directory.h"
+
+#include <stdexcept>
+
+#include <windows.h>
+
+namespace fenmark::wintest {
+
+std::wstring ProgramDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0)
+      throw std::runtime_error("GetModuleFileNameW failed");
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return path.substr(0, path.find_last_of(L"\\/"));
+}
+
+} // namespace fenmark::wintest

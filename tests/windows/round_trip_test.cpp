@@ -1,0 +1,178 @@
+// Whole starts and stops through Fenmark.dll, as a host makes them, against
+// the simulated Native Wifi service beside the program. Every start probes
+// the namespace's link for real: scripts/test-windows.sh runs AgentAnswers
+// while the reference agent answers on the other side of the link (it then
+// leaves), and the other suites once nobody answers any more.
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fenmark_library.h"
+#include "scratch_profile.h"
+#include "simulated_wlan.h"
+
+namespace {
+
+using fenmark::wintest::FenmarkLibrary;
+using fenmark::wintest::LoadFenmark;
+using fenmark::wintest::ScratchProfile;
+using fenmark::wintest::SimulatedWlan;
+using nlohmann::json;
+
+// An interface on the infrastructure network "home", or idle with "home"
+// stored, as the service would list it.
+json Interface(const char *state, const char *connectedProfile) {
+  return {{"state", state},
+          {"connectedProfile", connectedProfile},
+          {"profiles", {{{"name", "home"}, {"ssid", "home"}, {"bssType", "infrastructure"}}}},
+          {"networks", {{{"ssid", "home"}, {"bssType", "infrastructure"}}}}};
+}
+
+// Each interface as "<state> on '<profile>' [<stored profiles>]".
+std::vector<std::string> InterfaceSummary(const json &state) {
+  std::vector<std::string> lines;
+  for (const json &itf : state.at("interfaces")) {
+    std::string line = itf.at("state").get<std::string>() + " on '" +
+                       itf.value("connectedProfile", std::string()) + "' [";
+    bool first = true;
+    for (const json &profile : itf.value("profiles", json::array())) {
+      line += (first ? "" : " ") + profile.at("name").get<std::string>();
+      first = false;
+    }
+    lines.push_back(line + "]");
+  }
+  return lines;
+}
+
+std::optional<std::string> SavedLine(const ScratchProfile &profile) {
+  const std::optional<std::string> bytes = profile.SettingsFileBytes();
+  if (!bytes)
+    return std::nullopt;
+  const std::size_t at = bytes->find("old_profile_name=");
+  if (at == std::string::npos)
+    return std::string();
+  return bytes->substr(at, bytes->find_first_of("\r\n", at) - at);
+}
+
+class RoundTrip : public testing::Test {
+protected:
+  void SetUp() override { library = &LoadFenmark(); }
+
+  // After a stop: every handle closed, every block handed back once.
+  void ExpectServiceTidy() const {
+    EXPECT_EQ(sim.State().at("openHandles"), 0);
+    EXPECT_EQ(sim.Outstanding(), 0u);
+    EXPECT_EQ(sim.Faults(), 0u);
+  }
+
+  const FenmarkLibrary *library = nullptr;
+  ScratchProfile profile;
+  SimulatedWlan sim;
+};
+
+using AgentAnswers = RoundTrip;
+
+TEST_F(AgentAnswers, NothingIsSwitchedAndTheStopOnlyClosesTheHandle) {
+  if (!std::getenv("FENMARK_WINDOWS_TEST_AGENT"))
+    GTEST_SKIP() << "needs the reference agent that scripts/test-windows.sh starts";
+  sim.Load({{"interfaces", {Interface("connected", "home")}}});
+
+  uint32_t result = 99;
+  FenmarkContext *context = library->start(&result);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(result, FENMARK_OK);
+  EXPECT_EQ(sim.CallNames(), std::vector<std::string>{"WlanOpenHandle"});
+
+  EXPECT_EQ(library->stop(context), FENMARK_OK);
+  EXPECT_EQ(sim.CallNames(), (std::vector<std::string>{"WlanOpenHandle", "WlanCloseHandle"}));
+  EXPECT_EQ(InterfaceSummary(sim.State()), std::vector<std::string>{"connected on 'home' [home]"});
+  EXPECT_EQ(profile.SettingsFileBytes(), std::nullopt);
+  ExpectServiceTidy();
+}
+
+struct NoAgentCase {
+  const char *name;
+  json scenario;
+  uint32_t startResult;
+  std::vector<std::string> afterStart;
+  std::optional<std::string> savedLine; // nullopt: no settings file
+  uint32_t stopResult;
+  std::vector<std::string> afterStop;
+};
+
+void PrintTo(const NoAgentCase &c, std::ostream *out) { *out << c.name; }
+
+class NoAgent : public RoundTrip, public testing::WithParamInterface<NoAgentCase> {};
+
+TEST_P(NoAgent, SwitchesToTheAdhocNetworkAndBack) {
+  const NoAgentCase &c = GetParam();
+  sim.Load(c.scenario);
+
+  uint32_t result = 99;
+  FenmarkContext *context = library->start(&result);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(result, c.startResult);
+  EXPECT_EQ(InterfaceSummary(sim.State()), c.afterStart);
+  EXPECT_EQ(SavedLine(profile), c.savedLine);
+
+  EXPECT_EQ(library->stop(context), c.stopResult);
+  EXPECT_EQ(InterfaceSummary(sim.State()), c.afterStop);
+  ExpectServiceTidy();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, NoAgent,
+    testing::Values(
+        NoAgentCase{"DisplacesTheConnectedNetwork",
+                    {{"interfaces", {Interface("connected", "home")}}},
+                    FENMARK_OK,
+                    {"ad_hoc_network_formed on 'qevadhoc' [home qevadhoc]"},
+                    "old_profile_name=home",
+                    FENMARK_OK,
+                    {"connected on 'home' [home]"}},
+        NoAgentCase{"TakesAnIdleInterface",
+                    {{"interfaces", {Interface("disconnected", "")}}},
+                    FENMARK_OK,
+                    {"ad_hoc_network_formed on 'qevadhoc' [home qevadhoc]"},
+                    "old_profile_name=",
+                    FENMARK_OK,
+                    {"disconnected on '' [home]"}},
+        NoAgentCase{"OldestServiceKnowsTheProfileByItsOtherName",
+                    {{"negotiatedVersion", 1}, {"interfaces", {Interface("connected", "home")}}},
+                    FENMARK_OK,
+                    {"ad_hoc_network_formed on 'qevadhoc-adhoc' [home qevadhoc-adhoc]"},
+                    "old_profile_name=home",
+                    FENMARK_OK,
+                    {"connected on 'home' [home]"}},
+        NoAgentCase{"NoWirelessInterface",
+                    {{"interfaces", json::array()}},
+                    FENMARK_NO_WIRELESS_INTERFACE,
+                    {},
+                    std::nullopt,
+                    FENMARK_NO_WIRELESS_INTERFACE,
+                    {}}),
+    [](const testing::TestParamInfo<NoAgentCase> &param) { return param.param.name; });
+
+// The service takes its scenario from the file that FENMARK_SIMWLAN_SCENARIO
+// names, passed in from outside Wine.
+TEST_F(RoundTrip, ScenarioFileFromTheEnvironment) {
+  if (!std::getenv("FENMARK_SIMWLAN_SCENARIO"))
+    GTEST_SKIP() << "FENMARK_SIMWLAN_SCENARIO is not set";
+  sim.ReloadFromEnvironment();
+
+  uint32_t result = 99;
+  FenmarkContext *context = library->start(&result);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(result, FENMARK_OK);
+  EXPECT_EQ(InterfaceSummary(sim.State()),
+            std::vector<std::string>{"ad_hoc_network_formed on 'qevadhoc' [office qevadhoc]"});
+  EXPECT_EQ(library->stop(context), FENMARK_OK);
+  EXPECT_EQ(InterfaceSummary(sim.State()), std::vector<std::string>{"connected on 'office' [office]"});
+  ExpectServiceTidy();
+}
+
+} // namespace

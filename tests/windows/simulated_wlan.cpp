@@ -1,0 +1,66 @@
+#include "simulated_wlan.h"
+
+#include <stdexcept>
+
+#include <windows.h>
+
+#include "program_directory.h"
+#include "simwlan_control.h"
+
+namespace fenmark::wintest {
+
+SimulatedWlan::SimulatedWlan() {
+  const std::wstring path = ProgramDirectory() + L"\\wlanapi.dll";
+  module_ = LoadLibraryW(path.c_str());
+  if (!module_)
+    throw std::runtime_error("no wlanapi.dll beside the program");
+  if (!GetProcAddress(static_cast<HMODULE>(module_), "SimWlan_Reset"))
+    throw std::runtime_error("the wlanapi.dll beside the program is not the simulated service");
+}
+
+template <typename Function> Function SimulatedWlan::Control(const char *name) const {
+  FARPROC entry = GetProcAddress(static_cast<HMODULE>(module_), name);
+  if (!entry)
+    throw std::runtime_error(std::string("the simulated service lacks ") + name);
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(entry));
+}
+
+void SimulatedWlan::Load(const nlohmann::json &scenario) {
+  const std::string text = scenario.dump();
+  if (Control<decltype(&SimWlan_LoadScenarioJson)>("SimWlan_LoadScenarioJson")(text.c_str()) != 0)
+    throw std::runtime_error(std::string("scenario refused: ") +
+                             Control<decltype(&SimWlan_LastError)>("SimWlan_LastError")());
+}
+
+void SimulatedWlan::ReloadFromEnvironment() {
+  Control<decltype(&SimWlan_ReloadFromEnvironment)>("SimWlan_ReloadFromEnvironment")();
+}
+
+nlohmann::json SimulatedWlan::State() const {
+  return nlohmann::json::parse(Control<decltype(&SimWlan_StateJson)>("SimWlan_StateJson")());
+}
+
+nlohmann::json SimulatedWlan::Calls() const {
+  return nlohmann::json::parse(Control<decltype(&SimWlan_CallLogJson)>("SimWlan_CallLogJson")());
+}
+
+std::vector<std::string> SimulatedWlan::CallNames() const {
+  std::vector<std::string> names;
+  for (const nlohmann::json &entry : Calls())
+    names.push_back(entry.at("call").get<std::string>());
+  return names;
+}
+
+void SimulatedWlan::ClearCalls() {
+  Control<decltype(&SimWlan_ClearCallLog)>("SimWlan_ClearCallLog")();
+}
+
+std::size_t SimulatedWlan::Outstanding() const {
+  return Control<decltype(&SimWlan_OutstandingBlocks)>("SimWlan_OutstandingBlocks")();
+}
+
+std::size_t SimulatedWlan::Faults() const {
+  return Control<decltype(&SimWlan_ReleaseFaults)>("SimWlan_ReleaseFaults")();
+}
+
+} // namespace fenmark::wintest
