@@ -72,8 +72,8 @@ struct State {
   std::uint32_t negotiatedVersion = 2;
   // Appended to the name of an IBSS profile that WlanSetProfile stores. Not
   // set: "-adhoc" when negotiatedVersion is 1, else nothing. This models the
-  // oldest platform as the spec's names imply (its ad hoc profile is known as
-  // "qevadhoc-adhoc"); the platform facts say nothing of it.
+  // oldest platform as the library expects it (its ad hoc profile is known
+  // there as "qevadhoc-adhoc"); the published facts say nothing of it.
   std::optional<std::string> adhocProfileSuffix;
   std::string AdhocSuffix() const {
     return adhocProfileSuffix ? *adhocProfileSuffix
