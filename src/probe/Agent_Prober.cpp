@@ -9,6 +9,7 @@
 #include "platform/datagram_receive.h"
 #include "probe/local_identity.h"
 #include "probe/probe_datagram.h"
+#include "probe/received_datagram.h"
 
 Agent_Prober::~Agent_Prober() { Close(); }
 
@@ -64,37 +65,16 @@ ACE_THR_FUNC_RETURN Agent_Prober::ReceiveLoop(void *prober) {
 
 // Ends only through a failed receive, the one that Close causes included.
 void Agent_Prober::ReceiveReplies() {
-  char datagram[RECEIVE_CAPACITY + 1];
+  ReceiveBuffer datagram;
   for (;;) {
     ACE_INET_Addr sender;
     const ssize_t received = broadcastSocket.recv(datagram, RECEIVE_CAPACITY, sender,
                                                   OVERLONG_DATAGRAM_FLAGS);
-    const ReceiveOutcome outcome = ClassifyReceive(received, RECEIVE_CAPACITY, sender);
-    if (outcome == ReceiveOutcome::Failed)
+    if (!HandleReceivedDatagram(datagram, received, sender, replyCallback, userData))
       break;
-    // A reply too long to be read whole is not counted; the replies behind
-    // it still are.
-    if (outcome == ReceiveOutcome::Overlong)
-      continue;
-    datagram[received] = '\0';
-    DeliverReply(datagram, sender.get_ip_address());
   }
   ACE_ERROR((LM_ERROR, ACE_TEXT("%p\n"),
              ACE_TEXT("Unable to receive request from broadcast peer")));
-}
-
-void Agent_Prober::DeliverReply(const char *datagram, DWORD peerAddress) {
-  const AgentReply reply = ParseAgentReply(datagram);
-  if (!replyCallback)
-    return;
-  // Each byte of UTF-8 gives at most one UTF-16 unit, so the text of any
-  // datagram that fit fits here: no reply waits for the heap, or fails on it.
-  WCHAR text[RECEIVE_CAPACITY + 1];
-  const int length = MultiByteToWideChar(CP_UTF8, 0, reply.freeText, -1, nullptr, 0);
-  const bool converted =
-      length >= 1 && length <= static_cast<int>(RECEIVE_CAPACITY + 1) &&
-      MultiByteToWideChar(CP_UTF8, 0, reply.freeText, -1, text, length) >= 1;
-  replyCallback(reply.linkFlag, converted ? text : nullptr, peerAddress, userData);
 }
 
 void Agent_Prober::Close() {

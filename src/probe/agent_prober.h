@@ -36,7 +36,6 @@ private:
   void SendToAdapter(const IP_ADAPTER_INFO &adapter, const char *hostName,
                      const char *machineId);
   void ReceiveReplies();
-  void DeliverReply(const char *datagram, DWORD peerAddress);
 
   ACE_thread_t receiveThreadId{};
   unsigned short port = 0;

@@ -59,6 +59,14 @@ const InitialNamespaces &Initial() {
 
 [[maybe_unused]] const InitialNamespaces &initialAtLoad = Initial();
 
+// Joins the mount namespace that the process started in, from a child just
+// forked. The kernel refuses a thread that shares its file system attributes
+// with another, and a sanitizer's runtime may start a thread of its own in
+// the child; a private copy of the attributes comes first.
+bool JoinInitialMountNamespace() {
+  return unshare(CLONE_FS) == 0 && setns(Initial().mount, CLONE_NEWNS) == 0;
+}
+
 std::runtime_error SystemError(const std::string &what) {
   return std::runtime_error(what + ": " + std::strerror(errno));
 }
@@ -120,7 +128,7 @@ int OpenNamedNetworkNamespace(const std::string &name) {
     // Only async-signal-safe calls: the parent may have threads.
     close(release[1]);
     char byte = 0;
-    const int fd = setns(Initial().mount, CLONE_NEWNS) == 0 ? open(path.c_str(), O_RDONLY) : -1;
+    const int fd = JoinInitialMountNamespace() ? open(path.c_str(), O_RDONLY) : -1;
     if (fd >= 0 && setns(fd, CLONE_NEWNET) == 0)
       byte = 1;
     if (write(joined[1], &byte, 1) == 1)
@@ -171,7 +179,7 @@ int RunInInitialNamespaces(const std::vector<std::string> &argv) {
     return -1;
   if (child == 0) {
     // Only async-signal-safe calls until exec: the parent may have threads.
-    if (setns(Initial().mount, CLONE_NEWNS) != 0 || setns(Initial().net, CLONE_NEWNET) != 0)
+    if (!JoinInitialMountNamespace() || setns(Initial().net, CLONE_NEWNET) != 0)
       _exit(126);
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0)

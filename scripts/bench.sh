@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks (bench/), then prints a summary of the
+# figures that have goals: ParseAgentReply per call, the receive path's
+# replies counted per second beside a bare recvfrom loop, WlanAdhocStart_ and
+# WlanAdhocStop_ against the simulated service, and the host's peak memory.
+# Needs root: everything that sends runs in network namespaces that the
+# benchmark program makes itself. Extra arguments go to the benchmark program
+# (e.g. --benchmark_filter=ParseAgentReply).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FENMARK_BUILD_DIR:-$root/build}
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "bench: needs root, to make the network namespaces that the benchmarks send in" >&2
+  exit 1
+fi
+
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j 2 --target fenmark_bench >/dev/null
+
+log=$build/bench/bench.log
+json=$build/bench/bench.json
+echo "bench: running (about a minute); every run in $log, as JSON in $json"
+"$build/bench/fenmark_bench" --benchmark_out="$json" --benchmark_out_format=json "$@" \
+  >"$log" 2>&1 || { tail -n 40 "$log"; exit 1; }
+sed -n '/^Summary$/,$p' "$log"

@@ -1,0 +1,39 @@
+#include "probe/received_datagram.h"
+
+#include "platform/datagram_receive.h"
+#include "probe/probe_datagram.h"
+
+namespace {
+
+void DeliverReply(const char *datagram, DWORD peerAddress,
+                  AgentReplyCallback replyCallback, void *userData) {
+  const AgentReply reply = ParseAgentReply(datagram);
+  if (!replyCallback)
+    return;
+  // Each byte of UTF-8 gives at most one UTF-16 unit, so the text of any
+  // datagram that fit fits here: no reply waits for the heap, or fails on it.
+  WCHAR text[Agent_Prober::RECEIVE_CAPACITY + 1];
+  const int length = MultiByteToWideChar(CP_UTF8, 0, reply.freeText, -1, nullptr, 0);
+  const bool converted =
+      length >= 1 && length <= static_cast<int>(Agent_Prober::RECEIVE_CAPACITY + 1) &&
+      MultiByteToWideChar(CP_UTF8, 0, reply.freeText, -1, text, length) >= 1;
+  replyCallback(reply.linkFlag, converted ? text : nullptr, peerAddress, userData);
+}
+
+} // namespace
+
+bool HandleReceivedDatagram(ReceiveBuffer &datagram, ssize_t received,
+                            const ACE_INET_Addr &sender,
+                            AgentReplyCallback replyCallback, void *userData) {
+  const ReceiveOutcome outcome =
+      ClassifyReceive(received, Agent_Prober::RECEIVE_CAPACITY, sender);
+  if (outcome == ReceiveOutcome::Failed)
+    return false;
+  // A reply too long to be read whole is not counted; the replies behind it
+  // still are.
+  if (outcome == ReceiveOutcome::Overlong)
+    return true;
+  datagram[received] = '\0';
+  DeliverReply(datagram, sender.get_ip_address(), replyCallback, userData);
+  return true;
+}

@@ -1,0 +1,81 @@
+// A hostile qevadhoc.ini: any bytes (huge lines, binary, no sections, stray
+// brackets and equals signs) read back as the stop reads the saved name,
+// through LoadOldProfileName and GetPrivateProfileStringW. Each read must
+// stay inside its buffer, terminate it, and agree with the others.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+#include "wlan/saved_network.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition)
+    std::abort();
+}
+
+// A profile directory of the fuzzer's own for the whole run.
+class ProfileDirectory {
+public:
+  ProfileDirectory() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "fenmark-fuzz-XXXXXX").string();
+    Require(mkdtemp(pattern.data()) != nullptr);
+    path_ = pattern;
+    setenv("USERPROFILE", path_.c_str(), 1);
+  }
+  ProfileDirectory(const ProfileDirectory &) = delete;
+  ProfileDirectory &operator=(const ProfileDirectory &) = delete;
+  ~ProfileDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::filesystem::path SettingsFile() const { return path_ / "qevadhoc.ini"; }
+
+private:
+  std::filesystem::path path_;
+};
+
+const ProfileDirectory &Profile() {
+  static const ProfileDirectory directory;
+  return directory;
+}
+
+std::u16string ReadSavedName(const std::filesystem::path &file, DWORD size) {
+  // Exactly the size given, so that a write past it is caught.
+  std::vector<WCHAR> buffer(size, u'#');
+  const std::u16string path = file.u16string();
+  const DWORD length = GetPrivateProfileStringW(TEXT("wlan"), TEXT("old_profile_name"),
+                                                TEXT(""), buffer.data(), size, path.c_str());
+  Require(length < size);
+  Require(buffer[length] == 0);
+  const std::u16string text(buffer.data());
+  Require(text.size() == length);
+  return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  const std::filesystem::path file = Profile().SettingsFile();
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+  }
+
+  // Every byte gives at most one UTF-16 unit, so this holds any value whole.
+  const std::u16string whole = ReadSavedName(file, static_cast<DWORD>(size + 2));
+  Require(ReadSavedName(file, 1).empty());
+
+  std::vector<WCHAR> saved(WLAN_MAX_NAME_LENGTH, u'#');
+  LoadOldProfileName(saved.data());
+  const std::u16string name(saved.data());
+  Require(name == whole.substr(0, WLAN_MAX_NAME_LENGTH - 1));
+  return 0;
+}
