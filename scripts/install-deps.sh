@@ -11,6 +11,7 @@ packages=(
   libpugixml-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 util-linux              # network namespaces for every probe
+  valgrind binutils                # leak checks; the dynamic symbol table
   "$@"
 )
 
