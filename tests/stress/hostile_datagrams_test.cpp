@@ -88,7 +88,6 @@ public:
     if (fd_ >= 0)
       close(fd_);
   }
-  void Reset(int fd) { fd_ = fd; }
   int Get() const { return fd_; }
 
 private:
