@@ -6,6 +6,7 @@
 
 #include "api/adhoc_session.h"
 #include "api/wlan_adhoc_context.h"
+#include "platform/call_boundary.h"
 #include "wlan/wlan_binding.h"
 
 // The public header keeps the record opaque; this is the record.
@@ -21,28 +22,37 @@ std::unique_ptr<FenmarkContext> AllocateContext() {
   }
 }
 
+DWORD BindAndStart(FenmarkContext *context) {
+  LoadWlanApi(&context->clientHandle);
+  if (g_wlanFunctionTable.WlanOpenHandle)
+    g_wlanFunctionTable.WlanOpenHandle(2, nullptr, &context->negotiatedVersion,
+                                       &context->clientHandle);
+  return StartAdhoc(context);
+}
+
 } // namespace
 
 extern "C" FENMARK_API FenmarkContext *FENMARK_CALL WlanAdhocStart_(uint32_t *result) {
+  // Nowhere to say what happened: do nothing at all.
+  if (!result)
+    return nullptr;
   std::unique_ptr<FenmarkContext> context = AllocateContext();
   if (!context) {
     *result = ERROR_NOT_ENOUGH_MEMORY;
     return nullptr;
   }
-
-  LoadWlanApi(&context->clientHandle);
-  if (g_wlanFunctionTable.WlanOpenHandle)
-    g_wlanFunctionTable.WlanOpenHandle(2, nullptr, &context->negotiatedVersion,
-                                       &context->clientHandle);
-
-  *result = StartAdhoc(context.get());
+  // Whatever failed, the host gets the context back, so that its stop can
+  // undo what the start did and close the handle.
+  *result = CallWithoutExceptions([&] { return BindAndStart(context.get()); });
   return context.release();
 }
 
 extern "C" FENMARK_API uint32_t FENMARK_CALL WlanAdhocStop_(FenmarkContext *context) {
+  if (!context)
+    return ERROR_INVALID_PARAMETER;
   // The host hands the context back exactly once; it ends here.
   std::unique_ptr<FenmarkContext> owned(context);
-  DWORD result = StopAdhoc(owned.get());
+  const DWORD result = CallWithoutExceptions([&] { return StopAdhoc(owned.get()); });
   if (g_wlanFunctionTable.WlanCloseHandle)
     g_wlanFunctionTable.WlanCloseHandle(owned->clientHandle, nullptr);
   return result;

@@ -13,6 +13,7 @@
 enum class ReceiveOutcome {
   Datagram, // the result is the length of a datagram that fit the buffer
   Overlong, // a datagram that did not fit; it is gone
+  Interrupted, // a signal ended the receive before a datagram came; retry
   Failed,   // no datagram: the receive failed or was ended; errno says why
 };
 
@@ -37,8 +38,14 @@ void EndPendingReceive(ACE_SOCK_Dgram &socket);
 // OVERLONG_DATAGRAM_FLAGS.
 inline ReceiveOutcome ClassifyReceive(ssize_t result, std::size_t capacity,
                                       const ACE_INET_Addr &sender) {
-  if (result < 0)
-    return errno == EMSGSIZE ? ReceiveOutcome::Overlong : ReceiveOutcome::Failed;
+  if (result < 0) {
+    if (errno == EMSGSIZE)
+      return ReceiveOutcome::Overlong;
+    // A signal handler installed without SA_RESTART by the host.
+    if (errno == EINTR)
+      return ReceiveOutcome::Interrupted;
+    return ReceiveOutcome::Failed;
+  }
   if (static_cast<std::size_t>(result) > capacity)
     return ReceiveOutcome::Overlong;
   // An empty datagram names its sender; a receive ended by a shutdown gives

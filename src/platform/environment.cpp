@@ -26,14 +26,19 @@ const char *LookUp(const std::string &name) {
 
 // The platform's contract: the length without the terminator when the value
 // fits, otherwise the size needed with the terminator, and 0 for a variable
-// that is not set (an empty one also gives 0, with an empty buffer).
+// that is not set, with ERROR_ENVVAR_NOT_FOUND as the last error (an empty
+// one also gives 0, with an empty buffer, and leaves the last error alone).
 DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer,
                                      DWORD nSize) {
-  if (!lpName)
+  if (!lpName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
+  }
   const char *value = LookUp(Utf16ToUtf8(FromWide(lpName)));
-  if (!value)
+  if (!value) {
+    SetLastError(ERROR_ENVVAR_NOT_FOUND);
     return 0;
+  }
   std::u16string wide = Utf8ToUtf16(value);
   auto length = static_cast<DWORD>(wide.size());
   if (!lpBuffer || length >= nSize)

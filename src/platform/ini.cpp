@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -116,13 +117,68 @@ void Configure(CSimpleIniA &ini) {
   ini.SetQuotes(false);
 }
 
+// The platform's error number for what errno says went wrong with a file.
+DWORD ErrorFromErrno(int error) {
+  switch (error) {
+  case ENOENT:
+    return ERROR_FILE_NOT_FOUND;
+  case ENOTDIR:
+    return ERROR_PATH_NOT_FOUND;
+  case EACCES:
+  case EPERM:
+  case EROFS:
+  case EISDIR:
+  case ETXTBSY:
+    return ERROR_ACCESS_DENIED;
+  case ENOSPC:
+  case EDQUOT:
+    return ERROR_DISK_FULL;
+  case ENAMETOOLONG:
+    return ERROR_FILENAME_EXCED_RANGE;
+  case ENOMEM:
+    return ERROR_NOT_ENOUGH_MEMORY;
+  default:
+    return ERROR_GEN_FAILURE;
+  }
+}
+
+// Fails with the platform's error number, always nonzero.
+bool Fail(DWORD error) {
+  SetLastError(error);
+  return false;
+}
+
+bool FailFromErrno() { return Fail(ErrorFromErrno(errno)); }
+
+// Only a regular file holds settings. The open does not wait: a FIFO or a
+// device in the file's place would otherwise block the caller for as long
+// as nobody writes to it. A directory is refused as the platform refuses it.
 FileState Load(const std::string &path, CSimpleIniA &ini) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0)
-    return errno == ENOENT ? FileState::Missing : FileState::Unreadable;
-  std::string text;
-  if (!ReadAll(file.Get(), text) || ini.LoadData(text) < 0)
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.Get() < 0) {
+    if (errno == ENOENT)
+      return FileState::Missing;
+    FailFromErrno();
     return FileState::Unreadable;
+  }
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0) {
+    FailFromErrno();
+    return FileState::Unreadable;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    Fail(ERROR_ACCESS_DENIED);
+    return FileState::Unreadable;
+  }
+  std::string text;
+  if (!ReadAll(file.Get(), text)) {
+    FailFromErrno();
+    return FileState::Unreadable;
+  }
+  if (ini.LoadData(text) < 0) {
+    Fail(ERROR_INVALID_DATA);
+    return FileState::Unreadable;
+  }
   return FileState::Loaded;
 }
 
@@ -142,20 +198,22 @@ void KeepMode(const std::string &path, int fd) {
     ::fchmod(fd, old.st_mode & 07777);
 }
 
+// A missing folder shows as a missing path, as on the platform.
 bool Store(const std::string &path, const CSimpleIniA &ini) {
   std::string text;
   if (ini.Save(text) < 0)
-    return false;
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
   PendingFile pending(TemporaryPathFor(path));
   if (!pending.Open())
-    return false;
+    return errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : FailFromErrno();
   KeepMode(path, pending.Descriptor());
   if (!WriteAll(pending.Descriptor(), text) ||
       ::fsync(pending.Descriptor()) != 0 || !pending.CloseDescriptor())
-    return false;
+    return FailFromErrno();
   if (::rename(pending.Path().c_str(), path.c_str()) != 0)
-    return false;
+    return FailFromErrno();
   pending.Commit();
+  SetLastError(ERROR_SUCCESS);
   return true;
 }
 
@@ -167,16 +225,24 @@ std::string Unquote(std::string value) {
   return value;
 }
 
+// The value, or nullopt with the last error set: ERROR_FILE_NOT_FOUND when
+// the file, the section or the key is missing, as the platform reports it.
 std::optional<std::string> FindValue(LPCWSTR section, LPCWSTR key,
                                      LPCWSTR file) {
   CSimpleIniA ini;
   Configure(ini);
-  if (Load(ToUtf8(file), ini) != FileState::Loaded)
+  const FileState state = Load(ToUtf8(file), ini);
+  if (state == FileState::Missing)
+    SetLastError(ERROR_FILE_NOT_FOUND);
+  if (state != FileState::Loaded)
     return std::nullopt;
   const char *value = ini.GetValue(ToUtf8(section).c_str(),
                                    ToUtf8(key).c_str(), nullptr);
-  if (!value)
+  if (!value) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return std::nullopt;
+  }
+  SetLastError(ERROR_SUCCESS);
   return Unquote(value);
 }
 
@@ -191,36 +257,49 @@ DWORD CopyOut(const std::u16string &text, LPWSTR buffer, DWORD size) {
 } // namespace
 
 // The listings of section or key names that the platform gives for a null
-// section or key are not provided: those calls give the empty string.
+// section or key are not provided: those calls give the empty string. Like
+// every Win32 function, these never throw: running out of memory (a huge
+// file) is a failure with ERROR_NOT_ENOUGH_MEMORY.
 DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
                                       LPCWSTR lpDefault,
                                       LPWSTR lpReturnedString, DWORD nSize,
                                       LPCWSTR lpFileName) {
-  if (!lpReturnedString || nSize == 0)
+  if (!lpReturnedString || nSize == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
+  }
+  lpReturnedString[0] = 0;
   if (!lpAppName || !lpKeyName || !lpFileName)
     return CopyOut(std::u16string(), lpReturnedString, nSize);
-  std::optional<std::string> value =
-      FindValue(lpAppName, lpKeyName, lpFileName);
-  std::u16string text = value ? Utf8ToUtf16(*value) : FromWide(lpDefault);
-  return CopyOut(text, lpReturnedString, nSize);
+  try {
+    std::optional<std::string> value =
+        FindValue(lpAppName, lpKeyName, lpFileName);
+    const DWORD error = GetLastError();
+    std::u16string text = value ? Utf8ToUtf16(*value) : FromWide(lpDefault);
+    const DWORD count = CopyOut(text, lpReturnedString, nSize);
+    SetLastError(error);
+    return count;
+  } catch (const std::bad_alloc &) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
 }
 
-// A null value deletes the key, a null key the whole section. The folder
-// must exist; the file is created when something is to be written to it.
-BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
-                                       LPCWSTR lpString, LPCWSTR lpFileName) {
-  if (!lpAppName || !lpFileName)
-    return FALSE;
+namespace {
+
+bool WriteValue(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
+                LPCWSTR lpFileName) {
   std::string path = ToUtf8(lpFileName);
   CSimpleIniA ini;
   Configure(ini);
   FileState state = Load(path, ini);
   if (state == FileState::Unreadable)
-    return FALSE;
+    return false;
   bool deleting = !lpKeyName || !lpString;
-  if (deleting && state == FileState::Missing)
-    return TRUE;
+  if (deleting && state == FileState::Missing) {
+    SetLastError(ERROR_SUCCESS);
+    return true;
+  }
   std::string section = ToUtf8(lpAppName);
   if (!lpKeyName) {
     ini.Delete(section.c_str(), nullptr);
@@ -228,7 +307,27 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
     ini.Delete(section.c_str(), ToUtf8(lpKeyName).c_str());
   } else if (ini.SetValue(section.c_str(), ToUtf8(lpKeyName).c_str(),
                           ToUtf8(lpString).c_str()) < 0) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  return Store(path, ini);
+}
+
+} // namespace
+
+// A null value deletes the key, a null key the whole section. The folder
+// must exist; the file is created when something is to be written to it.
+// On failure the last error says why (ERROR_PATH_NOT_FOUND for a missing
+// folder, ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ...).
+BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
+                                       LPCWSTR lpString, LPCWSTR lpFileName) {
+  if (!lpAppName || !lpFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return Store(path, ini) ? TRUE : FALSE;
+  try {
+    return WriteValue(lpAppName, lpKeyName, lpString, lpFileName) ? TRUE : FALSE;
+  } catch (const std::bad_alloc &) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
 }

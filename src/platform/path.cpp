@@ -30,3 +30,11 @@ BOOL WINAPI PathAppendW(LPWSTR pszPath, LPCWSTR pszMore) {
   pszPath[path.size()] = 0;
   return TRUE;
 }
+
+// A path is relative unless it starts at the root; this platform has no
+// drive letters.
+BOOL WINAPI PathIsRelativeW(LPCWSTR pszPath) {
+  if (!pszPath)
+    return TRUE;
+  return pszPath[0] == kSeparator ? FALSE : TRUE;
+}

@@ -5,6 +5,10 @@
 #include "iphlp_types.h"
 #include "win_types.h"
 
+// last_error.cpp: the calling thread's last-error value
+DWORD WINAPI GetLastError();
+VOID WINAPI SetLastError(DWORD dwErrCode);
+
 // dynload.cpp
 HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
 FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
@@ -29,6 +33,7 @@ DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSiz
 
 // path.cpp
 BOOL WINAPI PathAppendW(LPWSTR pszPath, LPCWSTR pszMore);
+BOOL WINAPI PathIsRelativeW(LPCWSTR pszPath);
 
 // ini.cpp
 DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,

@@ -49,7 +49,8 @@ private:
 // ended and the context's reply counters are final.
 void ProbeForAgents(WlanAdhocContext *context);
 
-// Returns once the context's reply counters have stopped changing.
+// Returns once the context's reply counters have stopped changing, and
+// after at most 33 pauses of 300 ms however they change.
 void WaitForRepliesToSettle(WlanAdhocContext *context);
 
 // Counts a reply into the context that userData points to.

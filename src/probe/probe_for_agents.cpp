@@ -10,6 +10,11 @@ constexpr DWORD POLL_INTERVAL_MS = 300;
 // Replies to one probe come back within a few hundred milliseconds; three
 // polls in a row without one means no more are coming.
 constexpr int QUIET_POLLS_TO_SETTLE = 3;
+// Any host on the LAN learns the prober's port from the broadcast, and one
+// that keeps sending would otherwise hold the start for as long as it
+// likes. The wait ends at the poll after this many sleeps whatever the
+// counters do: 33 sleeps of 300 ms, under 10 s from the first poll.
+constexpr int MAX_SLEEPS_WHILE_SETTLING = 33;
 
 } // namespace
 
@@ -28,7 +33,7 @@ void WaitForRepliesToSettle(WlanAdhocContext *context) {
   DWORD lastWired = 0;
   DWORD lastWireless = 0;
   int quietPolls = 0;
-  for (;;) {
+  for (int sleeps = 0;; ++sleeps) {
     const DWORD wired = context->wiredReplies.load(std::memory_order_relaxed);
     const DWORD wireless = context->wirelessReplies.load(std::memory_order_relaxed);
     if (wired == lastWired && wireless == lastWireless) {
@@ -39,6 +44,8 @@ void WaitForRepliesToSettle(WlanAdhocContext *context) {
       lastWireless = wireless;
       quietPolls = 0;
     }
+    if (sleeps == MAX_SLEEPS_WHILE_SETTLING)
+      return;
     Sleep(POLL_INTERVAL_MS);
   }
 }

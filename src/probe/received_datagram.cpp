@@ -29,9 +29,9 @@ bool HandleReceivedDatagram(ReceiveBuffer &datagram, ssize_t received,
       ClassifyReceive(received, Agent_Prober::RECEIVE_CAPACITY, sender);
   if (outcome == ReceiveOutcome::Failed)
     return false;
-  // A reply too long to be read whole is not counted; the replies behind it
-  // still are.
-  if (outcome == ReceiveOutcome::Overlong)
+  // A reply too long to be read whole is not counted, and an interrupted
+  // receive brought none; the replies behind them still are.
+  if (outcome == ReceiveOutcome::Overlong || outcome == ReceiveOutcome::Interrupted)
     return true;
   datagram[received] = '\0';
   DeliverReply(datagram, sender.get_ip_address(), replyCallback, userData);

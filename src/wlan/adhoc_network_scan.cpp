@@ -43,10 +43,10 @@ DWORD EnumerateWirelessInterfaces(HANDLE clientHandle,
   return ERROR_SUCCESS;
 }
 
-bool ReadNetworkList(HANDLE clientHandle, const GUID *interfaceGuid,
-                     NetworkListHolder &networks) {
+DWORD ReadNetworkList(HANDLE clientHandle, const GUID *interfaceGuid,
+                      NetworkListHolder &networks) {
   if (!g_wlanFunctionTable.WlanGetAvailableNetworkList)
-    return false;
+    return ERROR_MOD_NOT_FOUND;
 
   // Ad hoc profiles are listed even when their network is out of range, so
   // that a profile created by an earlier start is found and reused.
@@ -54,11 +54,13 @@ bool ReadNetworkList(HANDLE clientHandle, const GUID *interfaceGuid,
       clientHandle, interfaceGuid,
       WLAN_AVAILABLE_NETWORK_INCLUDE_ALL_ADHOC_PROFILES, nullptr,
       networks.Receive());
-  if (result != ERROR_SUCCESS || networks.empty()) {
+  if (result != ERROR_SUCCESS) {
     FreeWlanMemory(networks);
-    return false;
+    return result;
   }
-  return true;
+  if (networks.empty())
+    return ERROR_INVALID_DATA;
+  return ERROR_SUCCESS;
 }
 
 bool IsOnNetwork(WLAN_INTERFACE_STATE state) {
@@ -84,7 +86,8 @@ AdhocNetworkScan ScanForAdhocNetwork(const WlanAdhocContext *context,
   for (DWORD i = 0; i < interfaces.dwNumberOfItems; ++i) {
     // An unreadable interface tells nothing about the network and so is
     // never a candidate either way.
-    if (!ReadNetworkList(clientHandle, &entries[i].InterfaceGuid, networks))
+    if (ReadNetworkList(clientHandle, &entries[i].InterfaceGuid, networks) !=
+        ERROR_SUCCESS)
       continue;
 
     AdhocMatch match = FindAdhocEntry(context, *networks.get());

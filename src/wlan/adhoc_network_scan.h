@@ -16,11 +16,11 @@ using NetworkListHolder = WlanMemoryHolder<WLAN_AVAILABLE_NETWORK_LIST>;
 DWORD EnumerateWirelessInterfaces(HANDLE clientHandle,
                                   InterfaceListHolder &interfaces);
 
-// True with the interface's list (ad hoc profiles included) in `networks`.
-// A missing entry point counts as a failed read; a failed read leaves
-// `networks` empty.
-bool ReadNetworkList(HANDLE clientHandle, const GUID *interfaceGuid,
-                     NetworkListHolder &networks);
+// 0 with the interface's list (ad hoc profiles included) in `networks`;
+// otherwise 126 (no entry point), the call's own error, or ERROR_INVALID_DATA
+// for a success without a list, and `networks` is empty.
+DWORD ReadNetworkList(HANDLE clientHandle, const GUID *interfaceGuid,
+                      NetworkListHolder &networks);
 
 // True for the states in which an interface is on some network.
 bool IsOnNetwork(WLAN_INTERFACE_STATE state);

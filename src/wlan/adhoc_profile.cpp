@@ -58,21 +58,37 @@ bool IsAdhocNetworkEntry(const WlanAdhocContext *context,
     return false;
   if (!(entry.dwFlags & WLAN_AVAILABLE_NETWORK_HAS_PROFILE))
     return false;
+  if (!HasTerminatedProfileName(entry))
+    return false;
   return lstrcmpiW(entry.strProfileName, AdhocProfileName(context)) == 0;
 }
 
-bool FindConnectedProfileName(const WLAN_AVAILABLE_NETWORK_LIST &list,
-                              WCHAR *buffer) {
+bool HasTerminatedProfileName(const WLAN_AVAILABLE_NETWORK &entry) {
+  for (WCHAR c : entry.strProfileName)
+    if (c == 0)
+      return true;
+  return false;
+}
+
+const WLAN_AVAILABLE_NETWORK *
+FindConnectedEntry(const WLAN_AVAILABLE_NETWORK_LIST &list) {
   const DWORD wanted =
       WLAN_AVAILABLE_NETWORK_HAS_PROFILE | WLAN_AVAILABLE_NETWORK_CONNECTED;
   for (DWORD i = 0; i < list.dwNumberOfItems; ++i) {
     const WLAN_AVAILABLE_NETWORK &entry = list.Network[i];
-    if (entry.bNetworkConnectable && (entry.dwFlags & wanted) == wanted) {
-      lstrcpyW(buffer, entry.strProfileName);
-      return true;
-    }
+    if (entry.bNetworkConnectable && (entry.dwFlags & wanted) == wanted)
+      return &entry;
   }
-  return false;
+  return nullptr;
+}
+
+bool FindConnectedProfileName(const WLAN_AVAILABLE_NETWORK_LIST &list,
+                              WCHAR *buffer) {
+  const WLAN_AVAILABLE_NETWORK *entry = FindConnectedEntry(list);
+  if (!entry || !HasTerminatedProfileName(*entry))
+    return false;
+  lstrcpyW(buffer, entry->strProfileName);
+  return true;
 }
 
 // An administrator changes the key without a rebuild through the environment.

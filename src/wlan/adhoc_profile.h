@@ -18,8 +18,18 @@ LPCWSTR AdhocProfileName(const WlanAdhocContext *context);
 bool IsAdhocNetworkEntry(const WlanAdhocContext *context,
                          const WLAN_AVAILABLE_NETWORK &entry);
 
+// True when the entry's profile name ends inside its field. The service may
+// fill all WLAN_MAX_NAME_LENGTH units without a terminator: such a name
+// cannot be read, compared or copied exactly.
+bool HasTerminatedProfileName(const WLAN_AVAILABLE_NETWORK &entry);
+
+// The first connectable, profiled, connected entry of the list, or null.
+const WLAN_AVAILABLE_NETWORK *
+FindConnectedEntry(const WLAN_AVAILABLE_NETWORK_LIST &list);
+
 // Copies the profile name of the first connectable, profiled, connected entry
-// into buffer (WLAN_MAX_NAME_LENGTH units). False leaves buffer untouched.
+// into buffer (WLAN_MAX_NAME_LENGTH units). False leaves buffer untouched,
+// also when that entry's name has no terminator.
 bool FindConnectedProfileName(const WLAN_AVAILABLE_NETWORK_LIST &list,
                               WCHAR *buffer);
 

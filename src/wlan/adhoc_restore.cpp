@@ -16,19 +16,46 @@ void DeleteAdhocProfile(const WlanAdhocContext *context,
                                         AdhocProfileName(context), nullptr);
 }
 
-// Leaves the ad hoc network for the one the start displaced. Only the
-// disconnect is reported: once the interface is off the ad hoc network the
-// rest is tidying up, and the reconnect completes, or not, later anyway.
+// Asks for the saved network. An empty name means the interface was idle
+// before the start: there is nothing to go back to.
+DWORD ReconnectSavedNetwork(const WlanAdhocContext *context,
+                            const GUID *interfaceGuid, LPCWSTR savedName) {
+  if (savedName[0] == 0)
+    return ERROR_SUCCESS;
+  return ConnectProfile(interfaceGuid, context->clientHandle, savedName);
+}
+
+// Leaves the ad hoc network for the one the start displaced. The result says
+// whether the way back was accepted: the reconnect's refusal (or a saved
+// name that cannot be read) first, otherwise the disconnect's result. The
+// service completes the reconnect later; that is not waited for.
 DWORD ReturnToSavedNetwork(const WlanAdhocContext *context,
                            const GUID *interfaceGuid) {
-  DWORD result = DisconnectInterface(context->clientHandle, interfaceGuid);
-  DeleteAdhocProfile(context, interfaceGuid);
   WCHAR savedName[WLAN_MAX_NAME_LENGTH];
-  LoadOldProfileName(savedName);
-  // An empty name is passed on too: the service then refuses it, and the
-  // interface is simply left for the user to reconnect.
-  ConnectProfile(interfaceGuid, context->clientHandle, savedName);
-  return result;
+  const DWORD loaded = LoadOldProfileName(savedName);
+  const DWORD disconnected = DisconnectInterface(context->clientHandle, interfaceGuid);
+  DeleteAdhocProfile(context, interfaceGuid);
+  const DWORD reconnected =
+      loaded != ERROR_SUCCESS ? loaded
+                              : ReconnectSavedNetwork(context, interfaceGuid, savedName);
+  return reconnected != ERROR_SUCCESS ? reconnected : disconnected;
+}
+
+// The network is listed but the interface is not on it: the profile is
+// removed. Many drivers accept the ad hoc connection request and then never
+// form the network, which leaves the interface idle where the user's
+// network was; that network is asked for again. An interface on some other
+// network is on one the user chose, and stays there.
+DWORD RemoveUnusedProfile(const WlanAdhocContext *context,
+                          const WLAN_INTERFACE_INFO &target) {
+  DeleteAdhocProfile(context, &target.InterfaceGuid);
+  if (target.isState != wlan_interface_state_disconnected)
+    return ERROR_NO_NETWORK;
+  WCHAR savedName[WLAN_MAX_NAME_LENGTH];
+  DWORD error = LoadOldProfileName(savedName);
+  if (error == ERROR_SUCCESS)
+    error = ReconnectSavedNetwork(context, &target.InterfaceGuid, savedName);
+  return error != ERROR_SUCCESS ? error : ERROR_NO_NETWORK;
 }
 
 // Only an interface that is on the network through a connected listing of
@@ -37,8 +64,7 @@ DWORD UndoSwitch(const WlanAdhocContext *context,
                  const WLAN_INTERFACE_INFO &target, AdhocMatch match) {
   if (match == AdhocMatch::Connected && IsOnNetwork(target.isState))
     return ReturnToSavedNetwork(context, &target.InterfaceGuid);
-  DeleteAdhocProfile(context, &target.InterfaceGuid);
-  return ERROR_NO_NETWORK;
+  return RemoveUnusedProfile(context, target);
 }
 
 } // namespace

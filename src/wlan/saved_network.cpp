@@ -1,37 +1,113 @@
 #include "wlan/saved_network.h"
 
+#include "platform/settings_file_encoding.h"
+
 namespace {
 
 const WCHAR kSettingsFileName[] = TEXT("qevadhoc.ini");
 const WCHAR kSection[] = TEXT("wlan");
 const WCHAR kOldProfileNameKey[] = TEXT("old_profile_name");
 
-// The settings file in the user's profile directory. False when the
-// directory is not known or the full path would not fit: the caller then
-// leaves the file alone rather than use some other place.
-bool BuildSettingsPath(WCHAR (&path)[MAX_PATH]) {
+// The settings file in the user's profile directory. Without a usable
+// directory the file is not used at all: an empty or relative one would
+// put it wherever the platform resolves a bare file name (on Windows, the
+// Windows directory).
+DWORD BuildSettingsPath(WCHAR (&path)[MAX_PATH]) {
   DWORD length = GetEnvironmentVariableW(TEXT("USERPROFILE"), path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH)
+  if (length == 0)
+    return ERROR_ENVVAR_NOT_FOUND;
+  if (length >= MAX_PATH)
+    return ERROR_FILENAME_EXCED_RANGE;
+  if (PathIsRelativeW(path))
+    return ERROR_PATH_NOT_FOUND;
+  if (!PathAppendW(path, kSettingsFileName))
+    return ERROR_FILENAME_EXCED_RANGE;
+  return ERROR_SUCCESS;
+}
+
+// The last error of a Win32 call that reported failure; never 0, so that a
+// failure can never read as success.
+DWORD LastErrorOfFailure() {
+  DWORD error = GetLastError();
+  return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
+}
+
+bool IsLineBreak(WCHAR c) { return c == '\r' || c == '\n'; }
+
+// What the platform's reader drops from a value: spaces at either end, and
+// one pair of matching quotes around it.
+bool IsTrimmedOrUnquoted(WCHAR c) {
+  return c == ' ' || c == '\t' || c == '"' || c == '\'';
+}
+
+std::size_t NameLength(LPCWSTR name) {
+  std::size_t length = 0;
+  while (name[length])
+    ++length;
+  return length;
+}
+
+// The value that reads back as exactly `name`, in `value`. A name that
+// starts or ends with a character the reader would drop is put inside one
+// more pair of double quotes, which the reader takes off again. False for a
+// name that no value can hold: a line break ends the value.
+bool EncodeValue(LPCWSTR name, WCHAR (&value)[WLAN_MAX_NAME_LENGTH + 2]) {
+  const std::size_t length = NameLength(name);
+  if (length >= WLAN_MAX_NAME_LENGTH)
     return false;
-  return PathAppendW(path, kSettingsFileName) != FALSE;
+  for (std::size_t i = 0; i < length; ++i)
+    if (IsLineBreak(name[i]))
+      return false;
+  const bool quote = length > 0 && (IsTrimmedOrUnquoted(name[0]) ||
+                                    IsTrimmedOrUnquoted(name[length - 1]));
+  std::size_t at = 0;
+  if (quote)
+    value[at++] = '"';
+  for (std::size_t i = 0; i < length; ++i)
+    value[at++] = name[i];
+  if (quote)
+    value[at++] = '"';
+  value[at] = 0;
+  return true;
 }
 
 } // namespace
 
-void SaveOldProfileName(LPCWSTR profileName) {
+DWORD SaveOldProfileName(LPCWSTR profileName) {
+  WCHAR value[WLAN_MAX_NAME_LENGTH + 2];
+  if (!EncodeValue(profileName ? profileName : TEXT(""), value))
+    return ERROR_INVALID_NAME;
   WCHAR path[MAX_PATH];
-  if (!BuildSettingsPath(path))
-    return;
-  // A null value would delete the key, which the library never does.
-  WritePrivateProfileStringW(kSection, kOldProfileNameKey,
-                             profileName ? profileName : TEXT(""), path);
+  DWORD error = BuildSettingsPath(path);
+  if (error != ERROR_SUCCESS)
+    return error;
+  // Names outside the 8-bit code page come back only from a Unicode file.
+  error = PrepareSettingsFileForUnicode(path);
+  if (error != ERROR_SUCCESS)
+    return error;
+  SetLastError(ERROR_SUCCESS);
+  if (!WritePrivateProfileStringW(kSection, kOldProfileNameKey, value, path))
+    return LastErrorOfFailure();
+  return ERROR_SUCCESS;
 }
 
-void LoadOldProfileName(WCHAR *buffer) {
+DWORD LoadOldProfileName(WCHAR *buffer) {
   buffer[0] = 0;
   WCHAR path[MAX_PATH];
-  if (!BuildSettingsPath(path))
-    return;
-  GetPrivateProfileStringW(kSection, kOldProfileNameKey, TEXT(""), buffer,
-                           WLAN_MAX_NAME_LENGTH, path);
+  DWORD error = BuildSettingsPath(path);
+  if (error != ERROR_SUCCESS)
+    return error;
+  // One unit more than a name can take: a value that fills it was cut.
+  WCHAR name[WLAN_MAX_NAME_LENGTH + 1];
+  SetLastError(ERROR_SUCCESS);
+  DWORD length = GetPrivateProfileStringW(kSection, kOldProfileNameKey,
+                                          TEXT(""), name, WLAN_MAX_NAME_LENGTH + 1, path);
+  error = GetLastError();
+  // A missing file, section or key: nothing was saved.
+  if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
+    return error;
+  if (length >= WLAN_MAX_NAME_LENGTH)
+    return ERROR_INVALID_NAME;
+  lstrcpyW(buffer, name);
+  return ERROR_SUCCESS;
 }

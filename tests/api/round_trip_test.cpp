@@ -3,7 +3,9 @@
 // what each call returns, what it asks of the service, the settings file and
 // the service's state afterwards.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -175,21 +177,22 @@ TEST_F(RoundTripTest, NoWirelessInterface) {
   ExpectBlocksAndHandleReleased();
 }
 
-// Without WlanConnect the start gets as far as creating the profile, and the
-// stop, finding the network listed but not connected, only removes it.
+// Without WlanConnect the start finds out before it changes anything, and
+// the stop finds no ad hoc network to undo.
 TEST_F(RoundTripTest, NoWlanConnect) {
   Service(Scenario({HomeInterface()}), "simwlan_no_connect");
 
   uint32_t result = 0;
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, 126u);
-  EXPECT_EQ(InterfaceState(), "disconnected on ''");
+  EXPECT_EQ(InterfaceState(), "connected on 'home'");
+  EXPECT_FALSE(SettingsText()) << "nothing to save for a switch that cannot happen";
   TakeCalls();
 
   EXPECT_EQ(library_.Stop(context), 1222u);
   EXPECT_THAT(TakeCalls(), ElementsAre("WlanEnumInterfaces", "WlanGetAvailableNetworkList",
-                                       "WlanDeleteProfile", "WlanFreeMemory",
-                                       "WlanFreeMemory", "WlanCloseHandle"));
+                                       "WlanFreeMemory", "WlanFreeMemory", "WlanCloseHandle"));
+  EXPECT_EQ(InterfaceState(), "connected on 'home'");
   EXPECT_EQ(sim_->State()["interfaces"][0]["profiles"].size(), 1u);
   ExpectBlocksAndHandleReleased();
 }
@@ -286,6 +289,159 @@ TEST_F(RoundTripTest, WithoutWlanOpenHandleTheVersionStaysZero) {
   library_.Stop(context);
   EXPECT_EQ(sim_->CallsTo("WlanCloseHandle").size(), 1u) << "closed once, null or not";
   EXPECT_EQ(sim_->Outstanding(), 0u);
+}
+
+// The user's network comes first. Each row is a way a switch or a restore
+// can go wrong, through the two exported functions: after the stop the
+// interface is back on the network it had, by its exact name, or the start
+// changed nothing and said so with a nonzero result.
+struct FailureRow {
+  const char *name;
+  // The interface, with "failures" and "adhocNeverForms" for the service.
+  Json scenario;
+  uint32_t startResult;
+  std::string afterStart;
+  uint32_t stopResult;
+  std::string afterStop;
+  // Breaks something before the start, or between the start and the stop.
+  std::function<void(RoundTripTest &)> before = nullptr;
+  std::function<void(RoundTripTest &)> between = nullptr;
+};
+
+void PrintTo(const FailureRow &row, std::ostream *out) { *out << row.name; }
+
+// An interface connected to the infrastructure network `name`.
+Json OnNetwork(const std::string &name) {
+  const std::string ssid = name.substr(0, 32);
+  return {{"state", "connected"},
+          {"connectedProfile", name},
+          {"networks", {{{"ssid", ssid}, {"bssType", "infrastructure"}}}},
+          {"profiles", {{{"name", name}, {"ssid", ssid}, {"bssType", "infrastructure"}}}}};
+}
+
+Json WithFailure(Json scenario, const char *call, uint32_t error, int times = -1) {
+  Json failure = {{"call", call}, {"error", error}};
+  if (times >= 0)
+    failure["times"] = times;
+  scenario["failures"].push_back(failure);
+  return scenario;
+}
+
+class FailureRowTest : public RoundTripTest, public testing::WithParamInterface<FailureRow> {
+public:
+  // Deletes a profile behind the library's back, as the user may.
+  void DeleteProfile(const char16_t *name) {
+    HANDLE handle = nullptr;
+    DWORD version = 0;
+    auto open = sim_->Entry<decltype(&::WlanOpenHandle)>("WlanOpenHandle");
+    auto remove = sim_->Entry<decltype(&::WlanDeleteProfile)>("WlanDeleteProfile");
+    auto close = sim_->Entry<decltype(&::WlanCloseHandle)>("WlanCloseHandle");
+    ASSERT_EQ(open(2, nullptr, &version, &handle), 0u);
+    const GUID guid = sim_->InterfaceGuid(0);
+    EXPECT_EQ(remove(handle, &guid, name, nullptr), 0u);
+    close(handle, nullptr);
+  }
+  const ScratchDirectory &Home() const { return home_; }
+};
+
+TEST_P(FailureRowTest, TheUserKeepsTheirNetwork) {
+  const FailureRow &row = GetParam();
+  Json itf = row.scenario;
+  Json scenario = Scenario({});
+  for (const char *member : {"failures", "adhocNeverForms"}) {
+    if (itf.contains(member))
+      scenario[member] = itf[member];
+    itf.erase(member);
+  }
+  scenario["interfaces"].push_back(itf);
+  Service(scenario);
+  if (row.before)
+    row.before(*this);
+
+  uint32_t result = 99;
+  FenmarkContext *context = Start(result);
+  EXPECT_EQ(result, row.startResult);
+  EXPECT_EQ(ExportedLibrary::Inside(context).adhocStarted, 1u);
+  EXPECT_EQ(InterfaceState(), row.afterStart);
+  if (row.between)
+    row.between(*this);
+
+  EXPECT_EQ(library_.Stop(context), row.stopResult);
+  EXPECT_EQ(InterfaceState(), row.afterStop);
+  EXPECT_EQ(sim_->Outstanding(), 0u);
+  EXPECT_EQ(sim_->Faults(), 0u);
+  EXPECT_EQ(sim_->State().value("openHandles", -1), 0);
+  // No request ever named an empty profile.
+  for (const Json &connect : sim_->CallsTo("WlanConnect"))
+    EXPECT_NE(connect.value("profileName", std::string()), "");
+}
+
+const std::string kHomeLine = "connected on 'home'";
+const std::string kLineBreak = "home\nold_profile_name=evil";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FailureRowTest,
+    testing::Values(
+        // The start refuses before anything changes; the stop finds no ad
+        // hoc network and says so.
+        FailureRow{"ProfileDirectoryMissing", OnNetwork("home"), ERROR_PATH_NOT_FOUND, kHomeLine,
+                   ERROR_NO_NETWORK, kHomeLine,
+                   [](RoundTripTest &) { setenv("USERPROFILE", "/nonexistent/fenmark", 1); }},
+        FailureRow{"UserProfileEmpty", OnNetwork("home"), ERROR_ENVVAR_NOT_FOUND, kHomeLine,
+                   ERROR_NO_NETWORK, kHomeLine,
+                   [](RoundTripTest &) { setenv("USERPROFILE", "", 1); }},
+        FailureRow{"SettingsFileIsADirectory", OnNetwork("home"), ERROR_ACCESS_DENIED, kHomeLine,
+                   ERROR_NO_NETWORK, kHomeLine,
+                   [](RoundTripTest &test) {
+                     std::filesystem::create_directory(
+                         static_cast<FailureRowTest &>(test).Home().Path() / "qevadhoc.ini");
+                   }},
+        FailureRow{"NetworkListUnreadable",
+                   WithFailure(OnNetwork("home"), "WlanGetAvailableNetworkList",
+                               ERROR_NDIS_DOT11_POWER_STATE_INVALID),
+                   ERROR_NDIS_DOT11_POWER_STATE_INVALID, kHomeLine, ERROR_NO_NETWORK, kHomeLine},
+        FailureRow{"NameWithALineBreak", OnNetwork(kLineBreak), ERROR_INVALID_NAME,
+                   "connected on '" + kLineBreak + "'", ERROR_NO_NETWORK,
+                   "connected on '" + kLineBreak + "'"},
+        // Refused after the interface left its network: it is sent back
+        // before the start returns; the stop then only removes the profile.
+        FailureRow{"AdhocConnectionRefused",
+                   WithFailure(OnNetwork("home"), "WlanConnect", ERROR_ACCESS_DENIED, 1),
+                   ERROR_ACCESS_DENIED, kHomeLine, ERROR_NO_NETWORK, kHomeLine},
+        FailureRow{"AdhocProfileRefused",
+                   WithFailure(OnNetwork("home"), "WlanSetProfile", ERROR_BAD_PROFILE),
+                   ERROR_NOT_FOUND, kHomeLine, ERROR_NO_NETWORK, kHomeLine},
+        // Accepted, and the network never forms: the stop asks for the
+        // saved network again.
+        FailureRow{"AdhocNetworkNeverForms",
+                   [] {
+                     Json scenario = OnNetwork("home");
+                     scenario["adhocNeverForms"] = true;
+                     return scenario;
+                   }(),
+                   0, "disconnected on ''", ERROR_NO_NETWORK, kHomeLine},
+        // The way back is refused: the stop says so.
+        FailureRow{"SavedProfileDeletedMeanwhile", OnNetwork("home"), 0,
+                   "ad_hoc_network_formed on 'qevadhoc'", ERROR_NOT_FOUND, "disconnected on ''",
+                   nullptr,
+                   [](RoundTripTest &test) {
+                     static_cast<FailureRowTest &>(test).DeleteProfile(u"home");
+                   }},
+        // Names that an INI value would trim, unquote or mangle.
+        FailureRow{"NameWithSpacesAtItsEnds", OnNetwork(" home "), 0,
+                   "ad_hoc_network_formed on 'qevadhoc'", 0, "connected on ' home '"},
+        FailureRow{"NameInQuotes", OnNetwork("\"guest\""), 0,
+                   "ad_hoc_network_formed on 'qevadhoc'", 0, "connected on '\"guest\"'"},
+        FailureRow{"NameOutsideAscii", OnNetwork("\u30AB\u30D5\u30A7"), 0,
+                   "ad_hoc_network_formed on 'qevadhoc'", 0,
+                   "connected on '\u30AB\u30D5\u30A7'"}),
+    [](const testing::TestParamInfo<FailureRow> &row) { return std::string(row.param.name); });
+
+// The start's allocation failure gives a null context; a host that hands
+// it on must not crash.
+TEST(WlanAdhocStop, NullIsRefusedWithInvalidParameter) {
+  ExportedLibrary library;
+  EXPECT_EQ(library.Stop(nullptr), 87u);
 }
 
 } // namespace

@@ -2,9 +2,17 @@
 // link: what is counted, what is not, and how the probe ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "ace_log_capture.h"
 #include "probe_netns_fixture.h"
@@ -109,6 +117,57 @@ TEST_F(AgentProbeTest, SteadyStreamKeepsTheWaitGoing) {
   EXPECT_EQ(outcome.wired, 8u) << "the wait ended while replies were still coming";
   EXPECT_EQ(outcome.wireless, 0u);
   EXPECT_GE(outcome.elapsed, 2300ms) << "last reply at 1750 ms, then two sleeps at least";
+}
+
+// The threads of this process, other than the caller, that are blocked in
+// recvfrom (the receiving thread).
+std::vector<pid_t> ThreadsInRecvfrom() {
+  std::vector<pid_t> threads;
+  const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+  for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+    std::ifstream syscall(task.path() / "syscall");
+    long number = -1;
+    if (tid != self && (syscall >> number) && number == SYS_recvfrom)
+      threads.push_back(tid);
+  }
+  return threads;
+}
+
+void IgnoreSignal(int) {}
+
+// A host whose signal handler lacks SA_RESTART: the receive fails with
+// EINTR, which must not end the receiving thread, or later replies are lost
+// and the start switches although an agent answered.
+TEST_F(AgentProbeTest, SignalsDoNotEndTheReceivingThread) {
+  ASSERT_NO_FATAL_FAILURE(EnterLibrarySide({OneAddressLink()}));
+  ASSERT_NO_FATAL_FAILURE(StartAgent({"--reply", "1,1,x", "--replies", "4", "--interval-ms",
+                                      "250", "--count", "1", "--seconds", "20"}));
+  struct sigaction action {};
+  action.sa_handler = IgnoreSignal;
+  action.sa_flags = 0; // no SA_RESTART
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+  std::atomic<bool> probing{true};
+  std::atomic<int> signalled{0};
+  std::thread interrupter([&] {
+    // Bounded: the probe ends within seconds.
+    for (int round = 0; probing.load() && round < 1000; ++round) {
+      for (pid_t tid : ThreadsInRecvfrom())
+        if (::syscall(SYS_tgkill, ::getpid(), tid, SIGUSR1) == 0)
+          signalled.fetch_add(1);
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  const ProbeOutcome outcome = RunProbe();
+  probing.store(false);
+  interrupter.join();
+  ::sigaction(SIGUSR1, &previous, nullptr);
+
+  EXPECT_GT(signalled.load(), 2) << "the receiving thread was interrupted while it waited";
+  EXPECT_EQ(outcome.wireless, 4u);
+  EXPECT_EQ(outcome.wired, 0u);
 }
 
 } // namespace

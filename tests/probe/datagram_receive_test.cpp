@@ -109,6 +109,9 @@ TEST(ClassifyReceive, FailuresOtherThanLengthEndTheLoop) {
   // What Windows reports for a datagram that did not fit.
   errno = EMSGSIZE;
   EXPECT_EQ(ClassifyReceive(-1, CAPACITY, sender), ReceiveOutcome::Overlong);
+  // A host's signal handler without SA_RESTART: the receive is repeated.
+  errno = EINTR;
+  EXPECT_EQ(ClassifyReceive(-1, CAPACITY, sender), ReceiveOutcome::Interrupted);
   // A length of 0 without a sender is a receive that was ended, not an
   // empty datagram.
   ACE_INET_Addr nobody;

@@ -84,6 +84,24 @@ TEST(WaitForRepliesToSettle, ReturnsAtTheThirdPollInARowWithoutChange) {
     EXPECT_EQ(SleepsUntilSettled(c.polls), c.sleeps) << c.what;
 }
 
+// A peer that keeps answering (any host that saw the broadcast can) must
+// not hold the start: the wait ends at the poll after the 33rd sleep, under
+// 10 s from the first poll, and no later.
+TEST(WaitForRepliesToSettle, EndsWithinTenSecondsHoweverRepliesKeepComing) {
+  std::vector<std::pair<DWORD, DWORD>> endless;
+  for (DWORD i = 0; i < 100; ++i)
+    endless.push_back({i, 0});
+  std::vector<DWORD> pauses;
+  EXPECT_EQ(SleepsUntilSettled(endless, &pauses), 33);
+  DWORD total = 0;
+  for (DWORD pause : pauses)
+    total += pause;
+  EXPECT_LE(total, 10000u);
+  // A stream that stops in time still settles as usual.
+  std::vector<std::pair<DWORD, DWORD>> longStream(endless.begin(), endless.begin() + 30);
+  EXPECT_EQ(SleepsUntilSettled(longStream), 32);
+}
+
 TEST(WaitForRepliesToSettle, PollsEvery300Milliseconds) {
   std::vector<DWORD> pauses;
   SleepsUntilSettled({{1, 0}, {2, 0}}, &pauses);

@@ -2,6 +2,7 @@
 // interface it acts on, what it undoes there and in which order, what it
 // reports, and that it gives back every block and writes nothing.
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct RestoreCase {
   std::vector<std::string> calls;
   // InterfaceSummary afterwards; nullopt: the service's state is untouched.
   std::optional<std::vector<std::string>> after = std::nullopt;
+  // A directory stands where the settings file should be.
+  bool settingsUnreadable = false;
 };
 
 void PrintTo(const RestoreCase &c, std::ostream *os) { *os << c.name; }
@@ -40,6 +43,8 @@ TEST_P(RestoreSavedNetworkTest, TakesItsPath) {
   const RestoreCase &c = GetParam();
   if (!Start(c.scenario, c.variant, c.saved))
     return;
+  if (c.settingsUnreadable)
+    std::filesystem::create_directory(SettingsFile());
   std::optional<std::string> settingsBefore = SettingsFileBytes();
   std::vector<std::string> stateBefore = InterfaceSummary();
 
@@ -136,19 +141,42 @@ const RestoreCase kEdgeCases[] = {
      .result = ERROR_NO_NETWORK,
      .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "free network", "free interfaces"},
      .after = {{"disconnecting on '' []"}}},
-    // The service refuses the empty name; the stop reports the disconnect.
+    // The interface was idle before the start: nothing to go back to.
     {.name = "NoSavedName",
      .scenario = MovedOnto(),
      .saved = std::nullopt,
-     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "connect 0 ''",
-               "free network", "free interfaces"},
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "free network",
+               "free interfaces"},
      .after = {{"disconnected on '' [home]"}}},
+    {.name = "EmptySavedName",
+     .scenario = MovedOnto(),
+     .saved = "",
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "free network",
+               "free interfaces"},
+     .after = {{"disconnected on '' [home]"}}},
+    // Without the name there is no way back; the result says why.
+    {.name = "SavedNameUnreadable",
+     .scenario = MovedOnto(),
+     .saved = std::nullopt,
+     .result = ERROR_ACCESS_DENIED,
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "free network",
+               "free interfaces"},
+     .after = {{"disconnected on '' [home]"}},
+     .settingsUnreadable = true},
+    // The saved profile was deleted meanwhile: the way back is refused, and
+    // the result says so.
+    {.name = "SavedProfileGone",
+     .scenario = WlanScenario().Interface("ad_hoc_network_formed", "qevadhoc", {kAdhocConnected}),
+     .result = ERROR_NOT_FOUND,
+     .calls = kRestoreOn0,
+     .after = {{"disconnected on '' []"}}},
     {.name = "DeleteFails",
      .scenario = MovedOnto().Fail("WlanDeleteProfile", ERROR_ACCESS_DENIED),
      .calls = kRestoreOn0,
      .after = {{"connected on 'home' [qevadhoc,home]"}}},
     {.name = "ReconnectFails",
      .scenario = MovedOnto().Fail("WlanConnect", ERROR_ACCESS_DENIED),
+     .result = ERROR_ACCESS_DENIED,
      .calls = kRestoreOn0,
      .after = {{"disconnected on '' [home]"}}},
     // The rest of the path still runs.
@@ -173,6 +201,7 @@ const RestoreCase kEdgeCases[] = {
     {.name = "ConnectMissing",
      .scenario = MovedOnto(),
      .variant = "simwlan_no_connect",
+     .result = ERROR_MOD_NOT_FOUND,
      .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "free network",
                "free interfaces"},
      .after = {{"disconnected on '' [home]"}}},
@@ -205,10 +234,49 @@ const RestoreCase kEdgeCases[] = {
      .after = {{"connected on 'home' [qevadhoc,home]"}}},
 };
 
+// The ad hoc network is listed but the interface is not on it.
+const RestoreCase kNotOnIt[] = {
+    // The request was accepted but the network never formed (drivers without
+    // ad hoc support): the interface sits idle, and the saved network is
+    // asked for again.
+    {.name = "NeverFormedRejoinsTheSavedNetwork",
+     .scenario = WlanScenario().Interface("disconnected", "", {kAdhoc}).Stores("home",
+                                                                              "infrastructure"),
+     .result = ERROR_NO_NETWORK,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'", "free network",
+               "free interfaces"},
+     .after = {{kBackHome}}},
+    {.name = "NeverFormedAndTheWayBackRefused",
+     .scenario = WlanScenario()
+                     .Interface("disconnected", "", {kAdhoc})
+                     .Stores("home", "infrastructure")
+                     .Fail("WlanConnect", ERROR_ACCESS_DENIED),
+     .result = ERROR_ACCESS_DENIED,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'", "free network",
+               "free interfaces"},
+     .after = {{"disconnected on '' [home]"}}},
+    {.name = "NeverFormedFromAnIdleInterface",
+     .scenario = WlanScenario().Interface("disconnected", "", {kAdhoc}),
+     .saved = "",
+     .result = ERROR_NO_NETWORK,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "free network", "free interfaces"},
+     .after = {{"disconnected on '' []"}}},
+    // A network the user chose meanwhile is left alone.
+    {.name = "OnANetworkTheUserChose",
+     .scenario = WlanScenario()
+                     .Interface("connected", "cafe", {InfrastructureListing("cafe", true), kAdhoc})
+                     .Stores("home", "infrastructure"),
+     .result = ERROR_NO_NETWORK,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "free network", "free interfaces"},
+     .after = {{"connected on 'cafe' [cafe,home]"}}},
+};
+
 std::string CaseName(const ::testing::TestParamInfo<RestoreCase> &info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RestoreSavedNetworkTest, ::testing::ValuesIn(kPaths), CaseName);
 INSTANTIATE_TEST_SUITE_P(EdgeCases, RestoreSavedNetworkTest, ::testing::ValuesIn(kEdgeCases),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(NotOnIt, RestoreSavedNetworkTest, ::testing::ValuesIn(kNotOnIt),
                          CaseName);
 
 class RestoreWithoutApiTest : public WlanScenarioTest {};

@@ -79,6 +79,9 @@ struct State {
     return adhocProfileSuffix ? *adhocProfileSuffix
                               : negotiatedVersion == 1 ? std::string("-adhoc") : std::string();
   }
+  // A driver without ad hoc support: it accepts the connection request for
+  // an IBSS profile, leaves the network it was on, and never forms one.
+  bool adhocNeverForms = false;
   std::vector<Interface> interfaces;
   std::vector<Failure> failures;
 

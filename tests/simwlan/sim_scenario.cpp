@@ -220,6 +220,7 @@ State ParseScenario(const json &scenario) {
     Bad("scenario.negotiatedVersion", "must be 1 or more");
   if (Member(scenario, "adhocProfileSuffix"))
     state.adhocProfileSuffix = GetString(scenario, "adhocProfileSuffix", "scenario", "");
+  state.adhocNeverForms = GetBool(scenario, "adhocNeverForms", "scenario", false);
   const json &interfaces = ArrayOrEmpty(scenario, "interfaces", "scenario");
   for (std::size_t i = 0; i < interfaces.size(); ++i) {
     state.interfaces.push_back(ParseInterface(interfaces[i], i));
@@ -291,6 +292,8 @@ json StateToJson(const State &state, std::size_t openHandles) {
            {"openHandles", openHandles}};
   if (state.adhocProfileSuffix)
     out["adhocProfileSuffix"] = *state.adhocProfileSuffix;
+  if (state.adhocNeverForms)
+    out["adhocNeverForms"] = true;
   return out;
 }
 

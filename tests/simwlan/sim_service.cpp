@@ -273,7 +273,7 @@ DWORD Service::BuildNetworkList(const Interface &itf, DWORD flags,
     for (const VerbatimEntry &v : *itf.availableNetworks) {
       WLAN_AVAILABLE_NETWORK n{};
       FillCommon(n);
-      CopyToField(v.profileName, n.strProfileName, WLAN_MAX_NAME_LENGTH);
+      CopyToFieldVerbatim(v.profileName, n.strProfileName, WLAN_MAX_NAME_LENGTH);
       FillSsid(n.dot11Ssid, v.ssid);
       n.dot11BssType = v.bssType;
       n.uNumberOfBssids = v.bssids;
@@ -388,6 +388,8 @@ DWORD Service::ConnectProfile(Interface &itf, const std::u16string &wideName,
   itf.Leave();
   dirty_ = true;
   bool ibss = profile.bssType == dot11_BSS_type_independent;
+  if (ibss && state_.adhocNeverForms)
+    return ERROR_SUCCESS;
   const Network *network = itf.FindNetwork(profile.ssid, profile.bssType);
   if (!network && ibss) {
     // The station forms the ad hoc network: it comes into range here.

@@ -107,6 +107,15 @@ void CopyToField(std::string_view utf8, WCHAR *field, std::size_t capacity) {
   field[wide.size()] = 0;
 }
 
+void CopyToFieldVerbatim(std::string_view utf8, WCHAR *field, std::size_t capacity) {
+  std::u16string wide = ToUtf16(utf8);
+  if (wide.size() != capacity) {
+    CopyToField(utf8, field, capacity);
+    return;
+  }
+  std::memcpy(field, wide.data(), wide.size() * sizeof(WCHAR));
+}
+
 std::string GuidToString(const GUID &g) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",

@@ -22,6 +22,9 @@ std::string ToUtf8(std::u16string_view text);
 std::u16string ToUtf16(std::string_view text);
 
 // Copies into a fixed WCHAR field, cut to capacity - 1 and terminated.
+// As CopyToField, except that a text of exactly `capacity` units fills the
+// field without a terminator, as a service may hand a name out.
+void CopyToFieldVerbatim(std::string_view utf8, WCHAR *field, std::size_t capacity);
 void CopyToField(std::string_view utf8, WCHAR *field, std::size_t capacity);
 
 // GUIDs in the registry form without braces, lower case:

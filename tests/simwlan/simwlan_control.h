@@ -44,7 +44,10 @@
  * and "openHandles": the number of client handles open.
  *
  * Members added by the service (all optional in a scenario):
- *   top level: "adhocProfileSuffix": appended to the name of an IBSS profile
+ *   top level: "adhocNeverForms": true (a driver without ad hoc support:
+ *              WlanConnect with an IBSS profile succeeds, leaves the current
+ *              network and forms none).
+ *              "adhocProfileSuffix": appended to the name of an IBSS profile
  *              stored by WlanSetProfile; default "-adhoc" when
  *              negotiatedVersion is 1 (the oldest platform knows the ad hoc
  *              profile "qevadhoc" as "qevadhoc-adhoc"), else "".
@@ -58,7 +61,9 @@
  *              security default to what the document says; "ssid" defaults
  *              to the name.
  *   availableNetworks entry: "security", "signal", "bssids",
- *              "notConnectableReason" (defaults false, 80, 1, 0).
+ *              "notConnectableReason" (defaults false, 80, 1, 0). A
+ *              "profileName" of exactly 256 UTF-16 units fills the field
+ *              without a terminator.
  *   bssType:   "infrastructure", "independent", "any" or 1..3; state: a name
  *              or 0..7. Comments are allowed in scenario files.
  *   state:     "failures" with the "times" still left.

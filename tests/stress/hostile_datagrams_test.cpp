@@ -239,10 +239,17 @@ TEST_F(HostileDatagramsTest, CountsExactlyWhatTheRulesCountAndEndsAsUsual) {
   AceLogCapture log;
   const int descriptorsBefore = OpenDescriptorCount();
 
+  // The prober runs for as long as the barrage lasts: the start's wait for
+  // replies ends after at most 10 s, which says nothing of how the receive
+  // copes, so the test holds the probe open itself and then closes it.
   WlanAdhocContext context;
   HostileSender sender(agent.Get(), context);
-  ProbeForAgents(&context);
-  sender.Join();
+  {
+    Agent_Prober prober;
+    prober.Open(&context);
+    sender.Join();
+    prober.Close();
+  }
 
   ASSERT_EQ(sender.Failure(), "");
   EXPECT_EQ(sender.HostileSent(), HOSTILE_DATAGRAMS);

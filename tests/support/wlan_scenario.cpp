@@ -109,11 +109,14 @@ void WlanScenario::Store(json &itf, std::string_view profile, std::string_view b
   for (const json &stored : itf["profiles"])
     if (stored.at("name") == profile)
       return;
-  itf["profiles"].push_back({{"name", profile}, {"ssid", profile}, {"bssType", bssType}});
+  // An SSID holds at most 32 bytes; a longer name stands for a network
+  // whose SSID begins the same.
+  const std::string_view ssid = profile.substr(0, DOT11_SSID_MAX_LENGTH);
+  itf["profiles"].push_back({{"name", profile}, {"ssid", ssid}, {"bssType", bssType}});
   // Infrastructure networks must be in range to be joined; an ad hoc network
   // is formed by the station itself.
   if (bssType == "infrastructure")
-    itf["networks"].push_back({{"ssid", profile}, {"bssType", bssType}});
+    itf["networks"].push_back({{"ssid", ssid}, {"bssType", bssType}});
 }
 
 // ------------------------------------------------------------ the run
@@ -186,7 +189,9 @@ std::vector<std::string> WlanScenarioTest::InterfaceSummary() const {
 }
 
 std::optional<std::string> WlanScenarioTest::SettingsFileBytes() const {
-  std::ifstream file(home_ / "qevadhoc.ini", std::ios::binary);
+  if (!std::filesystem::is_regular_file(SettingsFile()))
+    return std::nullopt;
+  std::ifstream file(SettingsFile(), std::ios::binary);
   if (!file)
     return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(file), {});

@@ -74,6 +74,8 @@ protected:
   // Each interface as "<state> on '<profile>' [<stored profiles>]".
   std::vector<std::string> InterfaceSummary() const;
 
+  // Where the settings file is.
+  std::filesystem::path SettingsFile() const { return home_ / "qevadhoc.ini"; }
   // The settings file as bytes; nullopt when it does not exist.
   std::optional<std::string> SettingsFileBytes() const;
   std::string SavedName() const;

@@ -12,6 +12,7 @@
 #include "wlan/adhoc_switch.h"
 #include "wlan/saved_network.h"
 #include "wlan/wlan_binding.h"
+#include "scoped_variable.h"
 #include "wlan_scenario.h"
 
 namespace fenmark::test {
@@ -29,6 +30,8 @@ struct SwitchCase {
   std::optional<std::string> saved = std::nullopt;
   // InterfaceSummary afterwards; nullopt: the service's state is untouched.
   std::optional<std::vector<std::string>> after = std::nullopt;
+  // USERPROFILE names a directory that does not exist.
+  bool profileDirectoryMissing = false;
 };
 
 void PrintTo(const SwitchCase &c, std::ostream *os) { *os << c.name; }
@@ -67,6 +70,9 @@ TEST_P(SwitchToAdhocTest, TakesItsPath) {
     return;
   InterceptConnect();
   std::optional<std::string> settingsBefore = SettingsFileBytes();
+  std::optional<ScopedVariable> missingProfile;
+  if (c.profileDirectoryMissing)
+    missingProfile.emplace("USERPROFILE", "/nonexistent/fenmark-profile");
   std::vector<std::string> stateBefore = InterfaceSummary();
 
   EXPECT_EQ(SwitchToAdhoc(&Context()), c.result);
@@ -75,10 +81,13 @@ TEST_P(SwitchToAdhocTest, TakesItsPath) {
   ExpectConstantArguments();
   ExpectBlocksAccountedFor(c.variant != "simwlan_no_free_memory");
   ExpectContextUnchanged();
+  missingProfile.reset();
   if (c.saved)
     EXPECT_EQ(SavedName(), *c.saved);
   else
     EXPECT_EQ(SettingsFileBytes(), settingsBefore);
+  // Every connection request, the ad hoc one and any way back, comes after
+  // the name is saved.
   if (g_serviceConnect) {
     EXPECT_EQ(g_savedAtConnect, c.saved);
   }
@@ -184,17 +193,15 @@ const SwitchCase kEdgeCases[] = {
      .saved = "cafe",
      .after = {{"connected on 'home' [home]", "associating on '' []",
                 kOnAdhoc + " [cafe,qevadhoc]"}}},
-    // The fresh list of the chosen interface fails too: no name, but still
-    // disconnected.
+    // The fresh list of the chosen interface fails too: its network's name
+    // cannot be read, so it is not left.
     {.name = "EveryListReadFails",
      .scenario = WlanScenario()
                      .Interface("disconnected")
                      .Interface("connected", "home", {kHome})
                      .Fail("WlanGetAvailableNetworkList", ERROR_NDIS_DOT11_POWER_STATE_INVALID),
-     .calls = {"enum", "list 0", "list 1", "list 1", "disconnect 1", "set 1",
-               "connect 1 'qevadhoc'", "free interfaces"},
-     .saved = "",
-     .after = {{"disconnected on '' []", kOnAdhoc + " [home,qevadhoc]"}}},
+     .result = ERROR_NDIS_DOT11_POWER_STATE_INVALID,
+     .calls = {"enum", "list 0", "list 1", "list 1", "free interfaces"}},
     {.name = "UnreadableDisconnectedInterfaceNotChosen",
      .scenario = WlanScenario()
                      .Interface("connected", "home", {kHome})
@@ -213,24 +220,58 @@ const SwitchCase kEdgeCases[] = {
                "free interfaces"},
      .saved = "",
      .after = {{kOnAdhoc + " [qevadhoc]"}}},
-    // Nothing is undone: the interface stays off its network.
-    {.name = "ConnectFails",
+    // Refused after the interface left its network: the way back is asked
+    // for before the refusal is reported.
+    {.name = "ConnectRefusedRejoinsTheDisplacedNetwork",
      .scenario = WlanScenario()
                      .Interface("connected", "home", {kHome})
-                     .Fail("WlanConnect", ERROR_ACCESS_DENIED),
+                     .Fail("WlanConnect", ERROR_ACCESS_DENIED, -1, 1),
      .result = ERROR_ACCESS_DENIED,
      .calls = {"enum", "list 0", "free network", "list 0", "disconnect 0", "free network", "set 0",
-               "connect 0 'qevadhoc'", "free interfaces"},
+               "connect 0 'qevadhoc'", "connect 0 'home'", "free interfaces"},
      .saved = "home",
-     .after = {{"disconnected on '' [home,qevadhoc]"}}},
+     .after = {{"connected on 'home' [home,qevadhoc]"}}},
+    {.name = "ConnectRefusedOnTheListedPathRejoins",
+     .scenario = WlanScenario()
+                     .Interface("connected", "home", {kHome, kAdhoc})
+                     .Fail("WlanConnect", ERROR_ACCESS_DENIED, -1, 1),
+     .result = ERROR_ACCESS_DENIED,
+     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'qevadhoc'", "connect 0 'home'",
+               "free network", "free interfaces"},
+     .saved = "home",
+     .after = {{"connected on 'home' [home,qevadhoc]"}}},
+    // A driver that refuses the ad hoc profile: the request then fails for
+    // want of it.
+    {.name = "ProfileRefusedRejoins",
+     .scenario = WlanScenario()
+                     .Interface("connected", "home", {kHome})
+                     .Fail("WlanSetProfile", ERROR_BAD_PROFILE),
+     .result = ERROR_NOT_FOUND,
+     .calls = {"enum", "list 0", "free network", "list 0", "disconnect 0", "free network", "set 0",
+               "connect 0 'qevadhoc'", "connect 0 'home'", "free interfaces"},
+     .saved = "home",
+     .after = {{"connected on 'home' [home]"}}},
+    // An idle interface had nothing to go back to.
+    {.name = "ConnectRefusedOnAnIdleInterface",
+     .scenario = WlanScenario()
+                     .Interface("disconnected", "", {InfrastructureListing("cafe")})
+                     .Fail("WlanConnect", ERROR_ACCESS_DENIED),
+     .result = ERROR_ACCESS_DENIED,
+     .calls = {"enum", "list 0", "free network", "set 0", "connect 0 'qevadhoc'",
+               "free interfaces"},
+     .saved = "",
+     .after = {{"disconnected on '' [cafe,qevadhoc]"}}},
+    // What the switch needs is known missing before anything changes.
     {.name = "ConnectMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}),
      .variant = "simwlan_no_connect",
      .result = ERROR_MOD_NOT_FOUND,
-     .calls = {"enum", "list 0", "free network", "list 0", "disconnect 0", "free network", "set 0",
-               "free interfaces"},
-     .saved = "home",
-     .after = {{"disconnected on '' [home,qevadhoc]"}}},
+     .calls = {"enum", "list 0", "free network", "free interfaces"}},
+    {.name = "ConnectMissingOnTheListedPath",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
+     .variant = "simwlan_no_connect",
+     .result = ERROR_MOD_NOT_FOUND,
+     .calls = {"enum", "list 0", "free network", "free interfaces"}},
     {.name = "DisconnectMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}),
      .variant = "simwlan_no_disconnect",
@@ -238,20 +279,19 @@ const SwitchCase kEdgeCases[] = {
                "connect 0 'qevadhoc'", "free interfaces"},
      .saved = "home",
      .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
-    // The service knows no such profile then.
     {.name = "SetProfileMissing",
      .scenario = WlanScenario().Interface("disconnected"),
      .variant = "simwlan_no_set_profile",
-     .result = ERROR_NOT_FOUND,
-     .calls = {"enum", "list 0", "free network", "connect 0 'qevadhoc'", "free interfaces"},
-     .saved = ""},
+     .result = ERROR_MOD_NOT_FOUND,
+     .calls = {"enum", "list 0", "free network", "free interfaces"}},
+    // The chosen interface is connected, and without the list its network's
+    // name cannot be read.
     {.name = "NetworkListMissing",
      .scenario =
          WlanScenario().Interface("disconnected").Interface("connected", "home", {kHome, kAdhoc}),
      .variant = "simwlan_no_network_list",
-     .calls = {"enum", "disconnect 1", "set 1", "connect 1 'qevadhoc'", "free interfaces"},
-     .saved = "",
-     .after = {{"disconnected on '' []", kOnAdhoc + " [home,qevadhoc]"}}},
+     .result = ERROR_MOD_NOT_FOUND,
+     .calls = {"enum", "free interfaces"}},
     {.name = "FreeMemoryMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
      .variant = "simwlan_no_free_memory",
@@ -267,10 +307,57 @@ const SwitchCase kEdgeCases[] = {
      .after = {{"ad_hoc_network_formed on 'qevadhoc-adhoc' [qevadhoc,qevadhoc-adhoc]"}}},
 };
 
+// The switch never leaves a network whose exact name it has not saved where
+// the stop will find it: it refuses, and nothing changes.
+const std::string kLineBreakName = "home\nold_profile_name=evil";
+const std::string kUnterminatedName(WLAN_MAX_NAME_LENGTH, 'n');
+const SwitchCase kRefusals[] = {
+    {.name = "ConnectedButNoListingShowsIt",
+     .scenario = WlanScenario().Interface("connected", "home", {InfrastructureListing("home")}),
+     .result = ERROR_NOT_FOUND,
+     .calls = {"enum", "list 0", "free network", "list 0", "free network", "free interfaces"}},
+    {.name = "ListedOnAConnectedInterfaceButNoListingShowsIt",
+     .scenario = WlanScenario().Interface("connected", "home", {InfrastructureListing("home"), kAdhoc}),
+     .result = ERROR_NOT_FOUND,
+     .calls = {"enum", "list 0", "free network", "free interfaces"}},
+    {.name = "NameWithALineBreak",
+     .scenario = WlanScenario().Interface("connected", kLineBreakName,
+                                          {InfrastructureListing(kLineBreakName, true)}),
+     .result = ERROR_INVALID_NAME,
+     .calls = {"enum", "list 0", "free network", "list 0", "free network", "free interfaces"}},
+    // A name that fills its whole field has no terminator to end it.
+    {.name = "NameWithoutATerminator",
+     .scenario = WlanScenario().Interface(
+         "connected", "",
+         {{{"profileName", kUnterminatedName},
+           {"ssid", "long"},
+           {"bssType", "infrastructure"},
+           {"connectable", true},
+           {"flags", WLAN_AVAILABLE_NETWORK_HAS_PROFILE | WLAN_AVAILABLE_NETWORK_CONNECTED}}}),
+     .result = ERROR_INVALID_NAME,
+     .calls = {"enum", "list 0", "free network", "list 0", "free network", "free interfaces"}},
+    {.name = "SettingsFileCannotBeWritten",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome}),
+     .result = ERROR_PATH_NOT_FOUND,
+     .calls = {"enum", "list 0", "free network", "list 0", "free network", "free interfaces"},
+     .profileDirectoryMissing = true},
+    {.name = "SettingsFileCannotBeWrittenForAnIdleInterface",
+     .scenario = WlanScenario().Interface("disconnected"),
+     .result = ERROR_PATH_NOT_FOUND,
+     .calls = {"enum", "list 0", "free network", "free interfaces"},
+     .profileDirectoryMissing = true},
+    {.name = "SettingsFileCannotBeWrittenOnTheListedPath",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
+     .result = ERROR_PATH_NOT_FOUND,
+     .calls = {"enum", "list 0", "free network", "free interfaces"},
+     .profileDirectoryMissing = true},
+};
+
 std::string CaseName(const ::testing::TestParamInfo<SwitchCase> &info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SwitchToAdhocTest, ::testing::ValuesIn(kPaths), CaseName);
 INSTANTIATE_TEST_SUITE_P(EdgeCases, SwitchToAdhocTest, ::testing::ValuesIn(kEdgeCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Refusals, SwitchToAdhocTest, ::testing::ValuesIn(kRefusals), CaseName);
 
 class SwitchWithoutApiTest : public WlanScenarioTest {};
 

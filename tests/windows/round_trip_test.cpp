@@ -32,6 +32,14 @@ json Interface(const char *state, const char *connectedProfile) {
           {"networks", {{{"ssid", "home"}, {"bssType", "infrastructure"}}}}};
 }
 
+// An interface on the infrastructure network `name`, the only one stored.
+json OnNetwork(const std::string &name) {
+  return {{"state", "connected"},
+          {"connectedProfile", name},
+          {"profiles", {{{"name", name}, {"ssid", "net"}, {"bssType", "infrastructure"}}}},
+          {"networks", {{{"ssid", "net"}, {"bssType", "infrastructure"}}}}};
+}
+
 // Each interface as "<state> on '<profile>' [<stored profiles>]".
 std::vector<std::string> InterfaceSummary(const json &state) {
   std::vector<std::string> lines;
@@ -49,7 +57,7 @@ std::vector<std::string> InterfaceSummary(const json &state) {
 }
 
 std::optional<std::string> SavedLine(const ScratchProfile &profile) {
-  const std::optional<std::string> bytes = profile.SettingsFileBytes();
+  const std::optional<std::string> bytes = profile.SettingsFileText();
   if (!bytes)
     return std::nullopt;
   const std::size_t at = bytes->find("old_profile_name=");
@@ -148,6 +156,37 @@ INSTANTIATE_TEST_SUITE_P(
                     "old_profile_name=home",
                     FENMARK_OK,
                     {"connected on 'home' [home]"}},
+        // Names that the platform's INI functions would trim, unquote or
+        // turn into question marks come back exactly.
+        NoAgentCase{"NameWithSpacesAtItsEnds",
+                    {{"interfaces", {OnNetwork(" home ")}}},
+                    FENMARK_OK,
+                    {"ad_hoc_network_formed on 'qevadhoc' [ home  qevadhoc]"},
+                    "old_profile_name=\" home \"",
+                    FENMARK_OK,
+                    {"connected on ' home ' [ home ]"}},
+        NoAgentCase{"NameInQuotes",
+                    {{"interfaces", {OnNetwork("\"guest\"")}}},
+                    FENMARK_OK,
+                    {"ad_hoc_network_formed on 'qevadhoc' [\"guest\" qevadhoc]"},
+                    "old_profile_name=\"\"guest\"\"",
+                    FENMARK_OK,
+                    {"connected on '\"guest\"' [\"guest\"]"}},
+        NoAgentCase{"NameOutsideTheCodePage",
+                    {{"interfaces", {OnNetwork("\xE3\x82\xAB\xE3\x83\x95\xE3\x82\xA7")}}},
+                    FENMARK_OK,
+                    {"ad_hoc_network_formed on 'qevadhoc' [\xE3\x82\xAB\xE3\x83\x95\xE3\x82\xA7 qevadhoc]"},
+                    "old_profile_name=\xE3\x82\xAB\xE3\x83\x95\xE3\x82\xA7",
+                    FENMARK_OK,
+                    {"connected on '\xE3\x82\xAB\xE3\x83\x95\xE3\x82\xA7' [\xE3\x82\xAB\xE3\x83\x95\xE3\x82\xA7]"}},
+        // A name no INI value can carry: the start changes nothing.
+        NoAgentCase{"NameWithALineBreak",
+                    {{"interfaces", {OnNetwork("home\nold_profile_name=evil")}}},
+                    FENMARK_INVALID_NAME,
+                    {"connected on 'home\nold_profile_name=evil' [home\nold_profile_name=evil]"},
+                    std::nullopt,
+                    FENMARK_NO_NETWORK,
+                    {"connected on 'home\nold_profile_name=evil' [home\nold_profile_name=evil]"}},
         NoAgentCase{"NoWirelessInterface",
                     {{"interfaces", json::array()}},
                     FENMARK_NO_WIRELESS_INTERFACE,
@@ -156,6 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FENMARK_NO_WIRELESS_INTERFACE,
                     {}}),
     [](const testing::TestParamInfo<NoAgentCase> &param) { return param.param.name; });
+
+// The start gives no context when it runs out of memory for one; a host
+// that hands that on gets an error, not a crash.
+TEST_F(RoundTrip, StopWithNullIsRefused) { EXPECT_EQ(library->stop(nullptr), FENMARK_INVALID_PARAMETER); }
 
 // The service takes its scenario from the file that FENMARK_SIMWLAN_SCENARIO
 // names, passed in from outside Wine.

@@ -42,6 +42,21 @@ std::optional<std::string> ScratchProfile::SettingsFileBytes() const {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::optional<std::string> ScratchProfile::SettingsFileText() const {
+  std::optional<std::string> bytes = SettingsFileBytes();
+  if (!bytes || bytes->size() < 2 || static_cast<unsigned char>((*bytes)[0]) != 0xFF ||
+      static_cast<unsigned char>((*bytes)[1]) != 0xFE)
+    return bytes;
+  const auto *units = reinterpret_cast<const wchar_t *>(bytes->data() + 2);
+  const int count = static_cast<int>((bytes->size() - 2) / 2);
+  if (count == 0)
+    return std::string();
+  const int length = WideCharToMultiByte(CP_UTF8, 0, units, count, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, units, count, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
 void ScratchProfile::WriteSettingsFile(const std::string &bytes) const {
   std::ofstream out(std::filesystem::path(SettingsFile()), std::ios::binary);
   out << bytes;

@@ -23,6 +23,10 @@ public:
   std::wstring SettingsFile() const { return directory_ + L"\\qevadhoc.ini"; }
   // The settings file's bytes; nullopt when there is no such file.
   std::optional<std::string> SettingsFileBytes() const;
+  // The settings file's text in UTF-8, decoded from UTF-16 after its
+  // byte-order mark, or its bytes as they are without one; nullopt when
+  // there is no such file.
+  std::optional<std::string> SettingsFileText() const;
   // Writes the settings file as another program might have left it.
   void WriteSettingsFile(const std::string &bytes) const;
 

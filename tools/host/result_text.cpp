@@ -14,16 +14,32 @@ const char *SharedMeaning(std::uint32_t result) {
     return "the Native Wifi API is not available on this system";
   case FENMARK_NO_WIRELESS_INTERFACE:
     return "no wireless interface";
+  case FENMARK_NOT_ENOUGH_MEMORY:
+    return "not enough memory";
+  case 2:
+  case 3:
+    return "the settings file qevadhoc.ini or its directory (USERPROFILE) was not found";
   case 5:
-    return "the wireless service denied access";
+    return "access denied, by the wireless service or to the settings file qevadhoc.ini";
+  case 112:
+    return "the disk of the settings file qevadhoc.ini is full";
+  case FENMARK_INVALID_NAME:
+    return "the network's profile name cannot be saved or read back exactly";
+  case 203:
+    return "USERPROFILE is not set, so the settings file has no place";
+  case 206:
+    return "USERPROFILE is too long for the settings file's path";
+  case FENMARK_INTERNAL_ERROR:
+    return "an unexpected failure inside the library";
   case 6:
     return "the wireless service did not accept the client handle";
   case 87:
     return "the wireless service rejected a parameter";
   case 1062:
     return "the wireless service is not running";
-  case 1168:
-    return "the wireless service does not know the profile";
+  case FENMARK_NOT_FOUND:
+    return "the wireless service does not know the profile, or the connected "
+           "network's profile name cannot be read";
   default:
     return "the wireless service reported this error";
   }
@@ -36,8 +52,6 @@ std::string DescribeStartResult(std::uint32_t result) {
   case FENMARK_OK:
     return Numbered(result, "an agent answered, or the interface was moved "
                             "onto the ad hoc network");
-  case FENMARK_NOT_ENOUGH_MEMORY:
-    return Numbered(result, "not enough memory for the context");
   case FENMARK_CONNECTION_ACTIVE:
     return Numbered(result, "the ad hoc network is already connected");
   default:
@@ -53,6 +67,8 @@ std::string DescribeStopResult(std::uint32_t result) {
   case FENMARK_NO_NETWORK:
     return Numbered(result, "the ad hoc network was not connected; its profile "
                             "was removed where it was listed");
+  case FENMARK_INVALID_PARAMETER:
+    return Numbered(result, "no context was given");
   default:
     return Numbered(result, SharedMeaning(result));
   }

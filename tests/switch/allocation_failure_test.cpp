@@ -1,0 +1,110 @@
+// Running out of memory in the middle of a switch: nothing may escape to the
+// host, and the user's network must not be left. This executable replaces
+// the global allocation functions so that, once armed, every allocation made
+// outside the simulated service fails.
+#include <cstdlib>
+#include <new>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/call_boundary.h"
+#include "wlan/adhoc_switch.h"
+#include "wlan/wlan_binding.h"
+#include "wlan_scenario.h"
+
+namespace {
+
+bool g_armed = false;
+int g_insideService = 0;
+
+bool ShouldFail() { return g_armed && g_insideService == 0; }
+
+void *Allocate(std::size_t size) {
+  if (ShouldFail())
+    throw std::bad_alloc();
+  if (void *block = std::malloc(size ? size : 1))
+    return block;
+  throw std::bad_alloc();
+}
+
+} // namespace
+
+void *operator new(std::size_t size) { return Allocate(size); }
+void *operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void *block) noexcept { std::free(block); }
+void operator delete[](void *block) noexcept { std::free(block); }
+void operator delete(void *block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void *block, std::size_t) noexcept { std::free(block); }
+
+namespace fenmark::test {
+namespace {
+
+// The service's own work (its call log, its blocks) is not the library's
+// and may allocate: the entry points that the switch reaches before the
+// failure, and the releases while it unwinds, run with the failure held off.
+decltype(&::WlanGetAvailableNetworkList) g_list = nullptr;
+decltype(&::WlanFreeMemory) g_free = nullptr;
+decltype(&::WlanEnumInterfaces) g_enum = nullptr;
+
+DWORD WINAPI ListThenArm(HANDLE handle, const GUID *guid, DWORD flags, PVOID reserved,
+                         PWLAN_AVAILABLE_NETWORK_LIST *list) {
+  ++g_insideService;
+  DWORD result = g_list(handle, guid, flags, reserved, list);
+  --g_insideService;
+  // The scan has read the interface's list: from here on the library's own
+  // allocations fail.
+  g_armed = true;
+  return result;
+}
+
+VOID WINAPI FreeInsideService(PVOID block) {
+  ++g_insideService;
+  g_free(block);
+  --g_insideService;
+}
+
+DWORD WINAPI EnumInsideService(HANDLE handle, PVOID reserved, PWLAN_INTERFACE_INFO_LIST *list) {
+  ++g_insideService;
+  DWORD result = g_enum(handle, reserved, list);
+  --g_insideService;
+  return result;
+}
+
+class SwitchOutOfMemoryTest : public WlanScenarioTest {
+protected:
+  void TearDown() override {
+    g_armed = false;
+    WlanScenarioTest::TearDown();
+  }
+};
+
+TEST_F(SwitchOutOfMemoryTest, BuildingTheProfileFailsBeforeAnythingChanges) {
+  if (!Start(WlanScenario().Interface("connected", "home", {InfrastructureListing("home", true)}),
+             "simwlan", "earlier"))
+    return;
+  g_list = g_wlanFunctionTable.WlanGetAvailableNetworkList;
+  g_free = g_wlanFunctionTable.WlanFreeMemory;
+  g_enum = g_wlanFunctionTable.WlanEnumInterfaces;
+  g_wlanFunctionTable.WlanGetAvailableNetworkList = &ListThenArm;
+  g_wlanFunctionTable.WlanFreeMemory = &FreeInsideService;
+  g_wlanFunctionTable.WlanEnumInterfaces = &EnumInsideService;
+  const std::vector<std::string> before = InterfaceSummary();
+  const std::optional<std::string> settingsBefore = SettingsFileBytes();
+
+  const DWORD result = CallWithoutExceptions([&] { return SwitchToAdhoc(&Context()); });
+  g_armed = false;
+  g_wlanFunctionTable.WlanGetAvailableNetworkList = g_list;
+  g_wlanFunctionTable.WlanFreeMemory = g_free;
+  g_wlanFunctionTable.WlanEnumInterfaces = g_enum;
+
+  EXPECT_EQ(result, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_THAT(CallSummary(), ::testing::ElementsAre("enum", "list 0", "free network",
+                                                    "free interfaces"));
+  EXPECT_EQ(InterfaceSummary(), before) << "still on its network";
+  EXPECT_EQ(SettingsFileBytes(), settingsBefore);
+  ExpectBlocksAccountedFor();
+}
+
+} // namespace
+} // namespace fenmark::test
