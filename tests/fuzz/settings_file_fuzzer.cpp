@@ -70,12 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
 
   // Every byte gives at most one UTF-16 unit, so this holds any value whole.
+  SetLastError(ERROR_SUCCESS);
   const std::u16string whole = ReadSavedName(file, static_cast<DWORD>(size + 2));
+  const DWORD readError = GetLastError();
   Require(ReadSavedName(file, 1).empty());
 
+  // The saved name comes back exactly, or not at all and with a reason: a
+  // value too long for a profile name is never cut into one.
   std::vector<WCHAR> saved(WLAN_MAX_NAME_LENGTH, u'#');
-  LoadOldProfileName(saved.data());
+  const DWORD result = LoadOldProfileName(saved.data());
   const std::u16string name(saved.data());
-  Require(name == whole.substr(0, WLAN_MAX_NAME_LENGTH - 1));
+  if (readError != ERROR_SUCCESS && readError != ERROR_FILE_NOT_FOUND) {
+    Require(result == readError && name.empty());
+  } else if (whole.size() >= WLAN_MAX_NAME_LENGTH) {
+    Require(result == ERROR_INVALID_NAME && name.empty());
+  } else {
+    Require(result == ERROR_SUCCESS && name == whole);
+  }
   return 0;
 }

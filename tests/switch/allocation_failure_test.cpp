@@ -30,12 +30,22 @@ void *Allocate(std::size_t size) {
 
 } // namespace
 
+// Every form that pairs with the plain deletes below is replaced, so that no
+// block allocated by one allocator is released by another.
 void *operator new(std::size_t size) { return Allocate(size); }
 void *operator new[](std::size_t size) { return Allocate(size); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  return ShouldFail() ? nullptr : std::malloc(size ? size : 1);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
+  return ShouldFail() ? nullptr : std::malloc(size ? size : 1);
+}
 void operator delete(void *block) noexcept { std::free(block); }
 void operator delete[](void *block) noexcept { std::free(block); }
 void operator delete(void *block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void *block, std::size_t) noexcept { std::free(block); }
+void operator delete(void *block, const std::nothrow_t &) noexcept { std::free(block); }
+void operator delete[](void *block, const std::nothrow_t &) noexcept { std::free(block); }
 
 namespace fenmark::test {
 namespace {
