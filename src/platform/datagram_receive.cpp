@@ -5,22 +5,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-void EndPendingReceive(ACE_SOCK_Dgram &socket) {
+int DisableResetReports(ACE_SOCK_Dgram &) { return 0; }
+
+bool WakePendingReceive(ACE_SOCK_Dgram &socket) {
   const ACE_HANDLE handle = socket.get_handle();
   if (handle == ACE_INVALID_HANDLE)
-    return;
-  // Shutting the socket down wakes the blocked receive, but datagrams that
-  // keep arriving are still queued and received, so a sender that does not
-  // stop would keep the thread going. A socket that is shut down from the
-  // start takes the handle's place: the next receive on the handle ends at
-  // once. The handle itself stays ours until the caller closes it after the
-  // join, so the thread can never receive on a number that has been given
-  // to something else meanwhile.
+    return false;
+  // Closing a socket does not wake a thread blocked in a receive on it;
+  // shutting it down does. But datagrams that keep arriving are still
+  // queued and received, so a sender that does not stop would keep the
+  // thread going. A socket that is shut down from the start takes the
+  // handle's place: the next receive on the handle ends at once. The handle
+  // itself stays ours until the caller closes it after the join, so the
+  // thread can never receive on a number that has been given to something
+  // else meanwhile.
   ACE_OS::shutdown(handle, ACE_SHUTDOWN_BOTH);
   const int silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (silent < 0)
-    return;
+    return true;
   ::shutdown(silent, SHUT_RDWR);
   dup3(silent, handle, O_CLOEXEC);
   ::close(silent);
+  return true;
 }

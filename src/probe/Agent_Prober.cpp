@@ -22,6 +22,9 @@ void Agent_Prober::Open(WlanAdhocContext *context) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("%p\n"), ACE_TEXT("Unable to open broadcast socket")));
     return;
   }
+  // Best effort: where it cannot be turned off, an ICMP report is still
+  // recognised in the receive and passed over.
+  DisableResetReports(broadcastSocket);
   // The thread is receiving before the first probe leaves; a reply that is
   // faster than the thread's first receive waits in the socket.
   if (ACE_Thread_Manager::instance()->spawn(ReceiveLoop, this, 0, &receiveThreadId,
@@ -63,13 +66,18 @@ ACE_THR_FUNC_RETURN Agent_Prober::ReceiveLoop(void *prober) {
   return 0;
 }
 
-// Ends only through a failed receive, the one that Close causes included.
+// Ends only through a failed receive, or on whatever a receive brings once
+// Close has begun (the datagram that wakes it included).
 void Agent_Prober::ReceiveReplies() {
   ReceiveBuffer datagram;
   for (;;) {
     ACE_INET_Addr sender;
     const ssize_t received = broadcastSocket.recv(datagram, RECEIVE_CAPACITY, sender,
                                                   OVERLONG_DATAGRAM_FLAGS);
+    if (closing.load(std::memory_order_acquire)) {
+      errno = RECEIVE_ENDED_ERROR;
+      break;
+    }
     if (!HandleReceivedDatagram(datagram, received, sender, replyCallback, userData))
       break;
   }
@@ -81,8 +89,16 @@ void Agent_Prober::Close() {
   if (closed)
     return;
   closed = true;
-  EndPendingReceive(broadcastSocket);
-  // Finds no thread, and returns at once, when none was started.
-  ACE_Thread_Manager::instance()->join(receiveThreadId);
+  closing.store(true, std::memory_order_release);
+  // Wake, join, then close: the handle is never closed while the receiving
+  // thread may still use it. Where no wake-up can be arranged, closing wakes
+  // the receive, so the join can never hang. The join finds no thread, and
+  // returns at once, when none was started.
+  if (WakePendingReceive(broadcastSocket)) {
+    ACE_Thread_Manager::instance()->join(receiveThreadId);
+    broadcastSocket.close();
+    return;
+  }
   broadcastSocket.close();
+  ACE_Thread_Manager::instance()->join(receiveThreadId);
 }

@@ -5,6 +5,7 @@
 #include <ace/SOCK_Dgram_Bcast.h>
 #include <ace/Thread_Manager.h>
 
+#include <atomic>
 #include <cstddef>
 
 #include "platform/win32.h"
@@ -42,6 +43,9 @@ private:
   AgentReplyCallback replyCallback = nullptr;
   void *userData = nullptr;
   ACE_SOCK_Dgram_Bcast broadcastSocket;
+  // Set by Close before it wakes the receiving thread, which then ends on
+  // whatever its receive brings.
+  std::atomic<bool> closing{false};
   bool closed = false;
 };
 

@@ -29,9 +29,10 @@ bool HandleReceivedDatagram(ReceiveBuffer &datagram, ssize_t received,
       ClassifyReceive(received, Agent_Prober::RECEIVE_CAPACITY, sender);
   if (outcome == ReceiveOutcome::Failed)
     return false;
-  // A reply too long to be read whole is not counted, and an interrupted
-  // receive brought none; the replies behind them still are.
-  if (outcome == ReceiveOutcome::Overlong || outcome == ReceiveOutcome::Interrupted)
+  // A reply too long to be read whole is not counted; an interrupted
+  // receive, and one that only reported an earlier send's ICMP error,
+  // brought none. The replies behind them still are.
+  if (outcome != ReceiveOutcome::Datagram)
     return true;
   datagram[received] = '\0';
   DeliverReply(datagram, sender.get_ip_address(), replyCallback, userData);

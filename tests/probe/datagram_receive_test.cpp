@@ -85,7 +85,7 @@ TEST_F(LoopbackPair, EndingWakesABlockedReceiveWhichReportsNoDatagram) {
   // Whether the thread is already blocked or not yet receiving, its receive
   // must end.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EndPendingReceive(receiver);
+  ASSERT_TRUE(WakePendingReceive(receiver));
   receiving.join();
   EXPECT_EQ(outcome, ReceiveOutcome::Failed);
   EXPECT_EQ(error, ECANCELED);
@@ -97,21 +97,31 @@ TEST_F(LoopbackPair, AfterTheEndNoQueuedDatagramIsReceived) {
   for (int i = 0; i < 3; ++i)
     Send("1,1,late");
   WaitUntilQueued();
-  EndPendingReceive(receiver);
+  ASSERT_TRUE(WakePendingReceive(receiver));
   EXPECT_EQ(Receive(), ReceiveOutcome::Failed);
   EXPECT_EQ(Receive(), ReceiveOutcome::Failed);
 }
 
-TEST(ClassifyReceive, FailuresOtherThanLengthEndTheLoop) {
+// What each failed receive means for the receiving thread: only a real
+// failure ends it. The same table holds on Windows, where ACE gives the
+// socket errors these names.
+TEST(ClassifyReceive, OnlyRealFailuresEndTheLoop) {
   ACE_INET_Addr sender(static_cast<u_short>(40000), "127.0.0.1");
-  errno = EBADF;
-  EXPECT_EQ(ClassifyReceive(-1, CAPACITY, sender), ReceiveOutcome::Failed);
-  // What Windows reports for a datagram that did not fit.
-  errno = EMSGSIZE;
-  EXPECT_EQ(ClassifyReceive(-1, CAPACITY, sender), ReceiveOutcome::Overlong);
-  // A host's signal handler without SA_RESTART: the receive is repeated.
-  errno = EINTR;
-  EXPECT_EQ(ClassifyReceive(-1, CAPACITY, sender), ReceiveOutcome::Interrupted);
+  const struct {
+    const char *what;
+    int error;
+    ReceiveOutcome outcome;
+  } cases[] = {
+      {"a failure of the socket", EBADF, ReceiveOutcome::Failed},
+      {"a datagram that did not fit (Windows)", EMSGSIZE, ReceiveOutcome::Overlong},
+      {"a signal without SA_RESTART", EINTR, ReceiveOutcome::Interrupted},
+      {"an earlier probe drew port-unreachable", ECONNRESET, ReceiveOutcome::Unreachable},
+      {"an earlier probe drew time-exceeded", ENETRESET, ReceiveOutcome::Unreachable},
+  };
+  for (const auto &c : cases) {
+    errno = c.error;
+    EXPECT_EQ(ClassifyReceive(-1, CAPACITY, sender), c.outcome) << c.what;
+  }
   // A length of 0 without a sender is a receive that was ended, not an
   // empty datagram.
   ACE_INET_Addr nobody;

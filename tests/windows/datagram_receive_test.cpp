@@ -1,7 +1,8 @@
 // The Windows side of the receiving thread's receives, on a socket bound to
 // loopback: a datagram longer than the buffer fails its receive
 // (WSAEMSGSIZE) and is recognised, and the next datagram is still received;
-// closing the socket wakes a blocked receive, which reports no datagram.
+// ICMP reports are turned off and, where they still come, passed over; a
+// blocked receive is woken without closing its handle.
 #include <ace/INET_Addr.h>
 #include <ace/SOCK_Dgram.h>
 
@@ -72,16 +73,52 @@ TEST_F(LoopbackPair, LongerDatagramsAreRecognisedAndTheNextOneStillArrives) {
   }
 }
 
-TEST_F(LoopbackPair, EndingWakesABlockedReceiveWhichReportsNoDatagram) {
-  ReceiveOutcome outcome = ReceiveOutcome::Datagram;
-  std::thread receiving([&] { outcome = Receive(); });
-  // Whether the thread is blocked already or not yet receiving, its receive
-  // must end; the error number it sees is not the same on every system.
+// One datagram to the socket's own port over loopback: the receive
+// returns, and the handle is still open, for the thread to let go of
+// before anyone closes it.
+TEST_F(LoopbackPair, AWakeUpReturnsTheReceiveWithoutClosingTheHandle) {
+  ssize_t length = -1;
+  std::thread receiving([&] { Receive(&length); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EndPendingReceive(receiver);
+  ASSERT_TRUE(WakePendingReceive(receiver));
   receiving.join();
-  EXPECT_EQ(outcome, ReceiveOutcome::Failed);
-  EXPECT_EQ(Receive(), ReceiveOutcome::Failed) << "and every later receive fails at once";
+  EXPECT_EQ(length, 0) << "the empty wake-up datagram";
+  EXPECT_NE(receiver.get_handle(), ACE_INVALID_HANDLE);
+}
+
+// Both switches are asked for. Wine's SIO_UDP_CONNRESET is a stub that
+// succeeds, so the setting itself cannot be read back there, and Wine 8
+// refuses SIO_UDP_NETRESET with WSAEOPNOTSUPP, which Windows does not: the
+// test takes either answer for the second switch, never a failure of the
+// first.
+TEST_F(LoopbackPair, ResetReportsAreTurnedOff) {
+  const int result = DisableResetReports(receiver);
+  EXPECT_TRUE(result == 0 || result == WSAEOPNOTSUPP) << result;
+  BOOL report = FALSE;
+  DWORD returned = 0;
+  EXPECT_EQ(WSAIoctl(reinterpret_cast<SOCKET>(receiver.get_handle()), 0x9800000C, &report,
+                     sizeof report, nullptr, 0, &returned, nullptr, nullptr),
+            0)
+      << "SIO_UDP_CONNRESET";
+}
+
+// The socket errors under their Windows numbers, as ACE names them.
+TEST(ClassifyReceive, OnlyRealFailuresEndTheLoop) {
+  ACE_INET_Addr sender(static_cast<u_short>(40000), "127.0.0.1");
+  const struct {
+    int error;
+    ReceiveOutcome outcome;
+  } cases[] = {
+      {WSAENOTSOCK, ReceiveOutcome::Failed},
+      {WSAEINTR, ReceiveOutcome::Failed},
+      {WSAEMSGSIZE, ReceiveOutcome::Overlong},
+      {WSAECONNRESET, ReceiveOutcome::Unreachable},
+      {WSAENETRESET, ReceiveOutcome::Unreachable},
+  };
+  for (const auto &c : cases) {
+    errno = c.error;
+    EXPECT_EQ(ClassifyReceive(-1, CAPACITY, sender), c.outcome) << c.error;
+  }
 }
 
 } // namespace
