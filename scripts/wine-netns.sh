@@ -10,7 +10,8 @@
 # Each later `--` starts another program; all run against one fresh prefix and
 # one wineserver.  Exit status: 0 when every program exits 0, else the status
 # of the first that did not; 124 for a program stopped by the timeout (default
-# 600 s per program, 0 for none).
+# 600 s per program, 0 for none).  DLLs in a system32/ folder beside a
+# program are installed into the prefix's system directory before it runs.
 #
 # Why all this: Wine's sockets belong to the wineserver process, not to the
 # program.  A server that started outside the namespace (a lingering one from
@@ -192,9 +193,24 @@ done
 check_server_ns
 verbose "prefix ready after ${SECONDS} s"
 
+# A program may bring DLLs that stand for the system's own: those in a
+# system32/ folder beside it are installed into the prefix's system directory
+# before it runs (a 64-bit prefix keeps 64-bit system DLLs in system32).
+install_system_dlls() {
+  local folder dll
+  folder=$(dirname "$1")/system32
+  [[ -d $folder ]] || return 0
+  for dll in "$folder"/*.dll; do
+    [[ -e $dll ]] || continue
+    cp -f "$dll" "$WINEPREFIX/drive_c/windows/system32/" || die "cannot install $dll"
+    verbose "installed $dll as a system DLL"
+  done
+}
+
 status=0
 run_one() {
   local rc=0
+  install_system_dlls "$1"
   check_server_ns
   if (( timeout_s > 0 )); then
     timeout --kill-after=10 "$timeout_s" "$WINE" "$@" || rc=$?

@@ -1,5 +1,7 @@
 #include "wlan/wlan_binding.h"
 
+#include "platform/system_library.h"
+
 WlanFunctionTable g_wlanFunctionTable;
 
 namespace {
@@ -21,7 +23,7 @@ void LoadWlanApi(HANDLE *clientHandle) {
   if (table.module)
     return;
 
-  table.module = LoadLibraryW(TEXT("wlanapi.dll"));
+  table.module = LoadSystemLibrary(TEXT("wlanapi.dll"));
   if (!table.module)
     return;
 

@@ -1,5 +1,6 @@
 // The Native Wifi binding against the platform's loader and headers: the
-// wlanapi.dll beside the program is the one bound, by name, and the records
+// system's wlanapi.dll is the one bound, never one planted beside the
+// program (there, a variant without WlanConnect), and the records
 // that the service hands out read the same through the platform's
 // declarations as the service wrote them. The service was built from our own
 // declarations of the published layout, so these tests also hold the two
@@ -57,11 +58,13 @@ protected:
   HANDLE handle = nullptr;
 };
 
-TEST_F(WlanBinding, BindsEveryEntryPointOfTheWlanapiBesideTheProgram) {
+TEST_F(WlanBinding, BindsEveryEntryPointOfTheSystemsWlanapiOnly) {
   wchar_t path[MAX_PATH];
   ASSERT_GT(GetModuleFileNameW(Table().module, path, MAX_PATH), 0u);
-  const std::wstring expected = ProgramDirectory() + L"\\wlanapi.dll";
-  EXPECT_EQ(lstrcmpiW(path, expected.c_str()), 0);
+  EXPECT_EQ(lstrcmpiW(path, fenmark::wintest::SystemWlanapiPath().c_str()), 0) << path;
+  const std::wstring planted = ProgramDirectory() + L"\\wlanapi.dll";
+  EXPECT_NE(GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the planted wlanapi.dll is in place";
   EXPECT_EQ(Table().module, sim.Module()) << "the library and the test share one module";
 
   const struct {

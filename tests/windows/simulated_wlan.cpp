@@ -4,18 +4,26 @@
 
 #include <windows.h>
 
-#include "program_directory.h"
 #include "simwlan_control.h"
 
 namespace fenmark::wintest {
 
+// The system's wlanapi.dll, which is the one the library binds: the Wine
+// runner installed the simulated service there.
 SimulatedWlan::SimulatedWlan() {
-  const std::wstring path = ProgramDirectory() + L"\\wlanapi.dll";
-  module_ = LoadLibraryW(path.c_str());
+  module_ = LoadLibraryW(SystemWlanapiPath().c_str());
   if (!module_)
-    throw std::runtime_error("no wlanapi.dll beside the program");
+    throw std::runtime_error("no wlanapi.dll in the system directory");
   if (!GetProcAddress(static_cast<HMODULE>(module_), "SimWlan_Reset"))
-    throw std::runtime_error("the wlanapi.dll beside the program is not the simulated service");
+    throw std::runtime_error("the system's wlanapi.dll is not the simulated service");
+}
+
+std::wstring SystemWlanapiPath() {
+  wchar_t directory[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH)
+    throw std::runtime_error("GetSystemDirectoryW failed");
+  return std::wstring(directory, length) + L"\\wlanapi.dll";
 }
 
 template <typename Function> Function SimulatedWlan::Control(const char *name) const {

@@ -11,6 +11,9 @@
 
 namespace fenmark::wintest {
 
+// Where the system keeps wlanapi.dll: the one the library loads.
+std::wstring SystemWlanapiPath();
+
 class SimulatedWlan {
 public:
   // Loads the wlanapi.dll beside the program (the module stays loaded, as
