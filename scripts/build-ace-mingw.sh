@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2317  # functions reached through "quietly" and the EXIT trap
 # Cross-builds ACE's core library for 64-bit Windows (mingw-w64, POSIX thread
-# model) from Debian's own source package, and installs headers and libACE.a
-# into a cache outside the clone, keyed by ACE's version.  The build takes
-# several minutes, so a later run that finds a complete cache returns at once.
+# model) from Debian's own source package, and installs headers and the
+# library into a cache outside the clone, keyed by ACE's version, the target
+# and the linkage.  The build takes several minutes, so a later run that finds
+# a complete cache returns at once.
+#
+#   scripts/build-ace-mingw.sh [--linkage static|shared]
+#
+# static (the default): lib/libACE.a, for a self-contained Fenmark.dll.
+# shared: ACE's DLL, bin/libACE.dll (the name ACE's MinGW build gives it),
+# with lib/libACE.dll.a, its import library, and the toolchain's runtime DLLs
+# that it needs, in bin/ beside it.
 #
 # The last line on stdout is the install prefix, whether built or found:
 #   ACE_PREFIX=$(scripts/build-ace-mingw.sh | tail -n1)
 #
 # Environment:
-#   FENMARK_ACE_MINGW_CACHE  install prefix (default /var/cache/fenmark/ace-mingw-<version>)
+#   FENMARK_ACE_MINGW_CACHE  install prefix (default
+#                            /var/cache/fenmark/ace-<version>-<target>-<linkage>)
 #   FENMARK_ACE_MINGW_JOBS   parallel compile jobs (default 2)
 #   FENMARK_ACE_KEEP_WORK=1  keep the build tree even after success
 set -euo pipefail
@@ -38,7 +47,12 @@ quietly() {
 
 # The stamp is written last, so a build cut short leaves no stamp and is redone.
 is_complete() {
-  [[ -f $1/$STAMP && -f $1/lib/libACE.a && -f $1/include/ace/config.h ]]
+  [[ -f $1/$STAMP && -f $1/include/ace/config.h ]] || return 1
+  if [[ $LINKAGE == shared ]]; then
+    [[ -f $1/bin/libACE.dll && -f $1/lib/libACE.dll.a ]]
+  else
+    [[ -f $1/lib/libACE.a ]]
+  fi
 }
 
 finish_with() {
@@ -101,6 +115,36 @@ add_deb_src() {
   rm -f "$tmp"
 }
 
+LINKAGE=static
+while (( $# )); do
+  case $1 in
+    --linkage) (( $# >= 2 )) || die "--linkage wants static or shared"; LINKAGE=$2; shift 2 ;;
+    --linkage=*) LINKAGE=${1#*=}; shift ;;
+    *) die "unknown argument $1" ;;
+  esac
+done
+[[ $LINKAGE == static || $LINKAGE == shared ]] || die "--linkage is static or shared, not '$LINKAGE'"
+
+# The toolchain's runtime DLLs that the DLLs in a folder import, and those
+# that these import in turn, copied into the folder. The system's own DLLs
+# are not the toolchain's, so the compiler does not find them.
+ship_runtime_dlls() {
+  local folder=$1 dll runtime found more=1
+  while (( more )); do
+    more=0
+    for dll in "$folder"/*.dll; do
+      for runtime in $("$TRIPLE-objdump" -p "$dll" | awk '/DLL Name:/ { print $3 }'); do
+        [[ -e $folder/$runtime ]] && continue
+        found=$("$TRIPLE-g++-posix" -print-file-name="$runtime")
+        [[ $found == /* && -f $found ]] || continue
+        cp "$found" "$folder/"
+        log "shipping $runtime beside libACE.dll"
+        more=1
+      done
+    done
+  done
+}
+
 [[ $JOBS =~ ^[1-9][0-9]*$ ]] || die "FENMARK_ACE_MINGW_JOBS must be a positive integer, got '$JOBS'"
 
 # A cache named by the caller needs no look-up at all.
@@ -120,7 +164,7 @@ if [[ -z $DEB_VERSION ]]; then
 fi
 [[ -n $DEB_VERSION ]] || die "apt knows no libace-dev package"
 ACE_VERSION=$(upstream_of "$DEB_VERSION")
-PREFIX=${FENMARK_ACE_MINGW_CACHE:-/var/cache/fenmark/ace-mingw-$ACE_VERSION}
+PREFIX=${FENMARK_ACE_MINGW_CACHE:-/var/cache/fenmark/ace-$ACE_VERSION-$TRIPLE-$LINKAGE}
 is_complete "$PREFIX" && finish_with "$PREFIX"
 
 # Two builds racing for the same prefix would each take minutes and then
@@ -150,7 +194,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-log "building ACE $ACE_VERSION for $TRIPLE into $PREFIX (several minutes)"
+log "building ACE $ACE_VERSION for $TRIPLE ($LINKAGE) into $PREFIX (several minutes)"
 start=$SECONDS
 
 missing=()
@@ -190,7 +234,8 @@ unpacked=$(sed -n 's/^#define ACE_VERSION "\(.*\)"$/\1/p' "$ACE_ROOT/ace/Version
 [[ $unpacked == "$ACE_VERSION" ]] ||
   die "source package holds ACE '$unpacked', expected $ACE_VERSION; set FENMARK_ACE_MINGW_CACHE to place it explicitly"
 
-cat >"$ACE_ROOT/ace/config.h" <<'EOF'
+if [[ $LINKAGE == static ]]; then
+  cat >"$ACE_ROOT/ace/config.h" <<'EOF'
 // Cross-built for Windows with mingw-w64; only the static library is built
 // from this tree, so users need no -DACE_AS_STATIC_LIBS of their own.
 #ifndef ACE_AS_STATIC_LIBS
@@ -198,10 +243,20 @@ cat >"$ACE_ROOT/ace/config.h" <<'EOF'
 #endif
 #include "ace/config-win32.h"
 EOF
+  only='static_libs_only = 1'
+  mpc_options=(-static)
+else
+  cat >"$ACE_ROOT/ace/config.h" <<'EOF'
+// Cross-built for Windows with mingw-w64 as ACE's DLL.
+#include "ace/config-win32.h"
+EOF
+  only='shared_libs_only = 1'
+  mpc_options=()
+fi
 
 cat >"$ACE_ROOT/include/makeinclude/platform_macros.GNU" <<EOF
 CROSS_COMPILE = $TRIPLE-
-static_libs_only = 1
+$only
 debug = 0
 include \$(ACE_ROOT)/include/makeinclude/platform_mingw32.GNU
 # The mingw platform file names the unsuffixed compilers, which may be the
@@ -210,19 +265,30 @@ CC = \$(CROSS_COMPILE)gcc-posix
 CXX = \$(CROSS_COMPILE)g++-posix
 EOF
 
-(cd "$ACE_ROOT/ace" && quietly perl "$ACE_ROOT/bin/mpc.pl" -type gnuace -static ace.mpc)
+(cd "$ACE_ROOT/ace" && quietly perl "$ACE_ROOT/bin/mpc.pl" -type gnuace "${mpc_options[@]}" ace.mpc)
 [[ -f $ACE_ROOT/ace/GNUmakefile.ACE ]] || die "MPC generated no GNUmakefile.ACE"
 
 log "compiling (log: $LOG)"
 (cd "$ACE_ROOT/ace" && quietly make -f GNUmakefile.ACE -j"$JOBS")
-lib=$(find "$ACE_ROOT" -name libACE.a -type f | head -n1)
-[[ -n $lib ]] || die "make finished but produced no libACE.a"
-
 # Stage next to the final place and rename, so the prefix is never half-filled.
 STAGE=$PREFIX.partial.$$
 rm -rf "$STAGE"
 mkdir -p "$STAGE/lib" "$STAGE/include" "$STAGE/share/doc/ace"
-cp "$lib" "$STAGE/lib/libACE.a"
+if [[ $LINKAGE == static ]]; then
+  lib=$(find "$ACE_ROOT" -name libACE.a -type f | head -n1)
+  [[ -n $lib ]] || die "make finished but produced no libACE.a"
+  cp "$lib" "$STAGE/lib/libACE.a"
+else
+  # ACE's MinGW build names its DLL libACE.dll, and the import library
+  # refers to it by that name.
+  dll=$(find "$ACE_ROOT/ace" -name libACE.dll -type f | head -n1)
+  implib=$(find "$ACE_ROOT/ace" -name libACE.dll.a -type f | head -n1)
+  [[ -n $dll && -n $implib ]] || die "make finished but produced no libACE.dll and import library"
+  mkdir -p "$STAGE/bin"
+  cp "$dll" "$STAGE/bin/libACE.dll"
+  cp "$implib" "$STAGE/lib/libACE.dll.a"
+  ship_runtime_dlls "$STAGE/bin"
+fi
 # Template definitions live in .cpp files that the headers include, so those
 # travel with the headers; object directories do not.
 (cd "$ACE_ROOT" && find ace \( -name '.obj' -o -name '.shobj' \) -prune -o \
@@ -238,7 +304,8 @@ compiler=$("$TRIPLE-g++-posix" -dumpfullversion)
   printf 'debian_package_version=%s\n' "$DEB_VERSION"
   printf 'target=%s\n' "$TRIPLE"
   printf 'compiler=%s-g++-posix %s\n' "$TRIPLE" "$compiler"
-  printf 'cppflags=-DACE_AS_STATIC_LIBS\n'
+  printf 'linkage=%s\n' "$LINKAGE"
+  [[ $LINKAGE == static ]] && printf 'cppflags=-DACE_AS_STATIC_LIBS\n'
   printf 'libs=-lws2_32 -lmswsock -liphlpapi -lwsock32 -lnetapi32\n'
 } >"$STAGE/$STAMP.tmp"
 

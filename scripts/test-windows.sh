@@ -73,7 +73,8 @@ fail() { failed=$((failed + 1)); say "FAIL $*"; }
 start=$SECONDS
 "$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
   wine64 googletest dpkg-dev
-ace_prefix=$("$root/scripts/build-ace-mingw.sh" | tail -n1)
+ace_prefix=$("$root/scripts/build-ace-mingw.sh" --linkage static | tail -n1)
+ace_dll_prefix=$("$root/scripts/build-ace-mingw.sh" --linkage shared | tail -n1)
 pugixml_source=$("$root/scripts/pugixml-source.sh" | tail -n1)
 
 if [[ -z $agent ]]; then
@@ -87,7 +88,7 @@ fi
 say "building the Windows tree in $win_build"
 cmake -S "$root" -B "$win_build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENMARK_WARNINGS_AS_ERRORS=ON \
   -DFENMARK_ACE_MINGW_PREFIX="$ace_prefix" \
   -DFENMARK_PUGIXML_SOURCE_DIR="$pugixml_source" \
   -DFENMARK_BUILD_TESTS=ON -DFENMARK_BUILD_TOOLS=OFF -DFENMARK_BUILD_BENCH=OFF >/dev/null
@@ -96,19 +97,40 @@ if ! cmake --build "$win_build" -j "$jobs" >"$build_log" 2>&1; then
   tail -n 40 "$build_log" >&2
   die "the Windows build failed (log: $build_log)"
 fi
+# The DLL that links ACE as libACE.dll, for hosts that use ACE themselves, and
+# the host that shares its log.
+win_build_ace_dll=${FENMARK_WINDOWS_ACE_DLL_BUILD_DIR:-$root/build-windows-ace-dll}
+cmake -S "$root" -B "$win_build_ace_dll" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENMARK_WARNINGS_AS_ERRORS=ON \
+  -DFENMARK_ACE_MINGW_PREFIX="$ace_dll_prefix" -DFENMARK_ACE_LINKAGE=shared \
+  -DFENMARK_PUGIXML_SOURCE_DIR="$pugixml_source" \
+  -DFENMARK_BUILD_TESTS=ON -DFENMARK_BUILD_TOOLS=OFF -DFENMARK_BUILD_BENCH=OFF >/dev/null
+if ! cmake --build "$win_build_ace_dll" -j "$jobs" --target fenmark_shared_log_test \
+     >"$win_build_ace_dll/fenmark-build.log" 2>&1; then
+  tail -n 40 "$win_build_ace_dll/fenmark-build.log" >&2
+  die "the Windows build with libACE.dll failed (log: $win_build_ace_dll/fenmark-build.log)"
+fi
 say "built in $((SECONDS - start)) s"
 dll=$win_build/bin/Fenmark.dll
+ace_dll_dll=$win_build_ace_dll/bin/Fenmark.dll
 tests=$win_build/windows-tests
+tests_ace_dll=$win_build_ace_dll/windows-tests-ace-dll
 
 # ------------------------------------------------------------ the DLL's tables
-# Exactly the two functions, by their plain names.
-exports=$("$OBJDUMP" -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-  awk '/^[[:space:]]+\[ *[0-9]+\]/ { print $NF }' | sort | tr '\n' ' ')
-if [[ $exports == "WlanAdhocStart_ WlanAdhocStop_ " ]]; then
-  pass "Fenmark.dll exports WlanAdhocStart_ and WlanAdhocStop_ and nothing else"
-else
-  fail "Fenmark.dll exports: ${exports:-nothing}"
-fi
+# Exactly the two functions, by their plain names, in both builds.
+exports_of() {
+  "$OBJDUMP" -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+    awk '/^[[:space:]]+\[ *[0-9]+\]/ { print $NF }' | sort | tr '\n' ' '
+}
+for built in "$dll" "$ace_dll_dll"; do
+  exports=$(exports_of "$built")
+  if [[ $exports == "WlanAdhocStart_ WlanAdhocStop_ " ]]; then
+    pass "$built exports WlanAdhocStart_ and WlanAdhocStop_ and nothing else"
+  else
+    fail "$built exports: ${exports:-nothing}"
+  fi
+done
 
 # Only DLLs that every Windows installation has: ACE and the C++ runtime are
 # linked in, and wlanapi.dll is loaded at run time, never imported.
@@ -122,6 +144,20 @@ if [[ -n $imports && -z $unexpected ]]; then
   pass "Fenmark.dll imports only system DLLs: $imports"
 else
   fail "Fenmark.dll imports DLLs that are not the system's:${unexpected:- (no import table)}"
+fi
+
+# The build with libACE.dll imports the system's DLLs and those shipped beside
+# it: libACE.dll and the toolchain's runtime DLLs that it needs.
+shipped=" $(cd "$ace_dll_prefix/bin" && ls -- *.dll | tr '[:upper:]' '[:lower:]' | tr '\n' ' ')"
+imports=$("$OBJDUMP" -p "$ace_dll_dll" | awk '/DLL Name:/ { print tolower($3) }' | sort -u | tr '\n' ' ')
+unexpected=
+for name in $imports; do
+  [[ $system_dlls == *" $name "* || $shipped == *" $name "* ]] || unexpected+=" $name"
+done
+if [[ " $imports" == *" libace.dll "* && -z $unexpected ]]; then
+  pass "Fenmark.dll with libACE.dll imports the system's DLLs and those shipped beside it: $imports"
+else
+  fail "Fenmark.dll with libACE.dll imports:${unexpected:- no libACE.dll}"
 fi
 
 # ------------------------------------------------------------ the namespaces
@@ -185,9 +221,13 @@ add_program agent-round-trip "$tests/fenmark_round_trip_test.exe" '--gtest_filte
 add_program library "$tests/fenmark_windows_test.exe"
 add_program missing-entry-point "$tests/no_connect/fenmark_missing_entry_point_test.exe"
 add_program round-trips "$tests/fenmark_round_trip_test.exe" '--gtest_filter=-AgentAnswers.*'
+add_program shared-ace-log "$tests_ace_dll/fenmark_shared_log_test.exe"
 
 say "running ${#names[@]} Windows programs under Wine in $win_ns"
 wine_status=0
+# The simulated service is installed as the prefix's system wlanapi.dll, and
+# Wine is told to prefer it to its own.
+WINEDLLOVERRIDES=wlanapi=n \
 FENMARK_WINDOWS_TEST_LINK="$WIN_ADDRESS $WIN_MASK $WIN_HWADDR" \
 FENMARK_WINDOWS_TEST_AGENT=1 \
 FENMARK_SIMWLAN_SCENARIO="Z:$tests/office_scenario.json" \
