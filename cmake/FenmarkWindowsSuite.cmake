@@ -15,3 +15,13 @@ if(TARGET fenmark_agent)
     SKIP_RETURN_CODE 77
     RUN_SERIAL TRUE)
 endif()
+
+# The library in the other build types, for Linux and Windows, with warnings
+# left as warnings (scripts/test-build-types.sh). FENMARK_SKIP_BUILD_TYPES=1
+# skips it.
+add_test(NAME build_types COMMAND ${PROJECT_SOURCE_DIR}/scripts/test-build-types.sh)
+set_tests_properties(build_types PROPERTIES
+  LABELS build
+  TIMEOUT 3600
+  SKIP_RETURN_CODE 77
+  RUN_SERIAL TRUE)

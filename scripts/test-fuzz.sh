@@ -45,7 +45,7 @@ fi
 
 echo "test-fuzz: building the fuzz targets in $build"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFENMARK_BUILD_FUZZ=ON -DFENMARK_SANITIZE=address,undefined \
+  -DFENMARK_BUILD_FUZZ=ON -DFENMARK_SANITIZE=address,undefined -DFENMARK_WARNINGS_AS_ERRORS=ON \
   -DFENMARK_BUILD_TESTS=OFF -DFENMARK_BUILD_TOOLS=OFF -DFENMARK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j 2 --target "${targets[@]/#/fuzz_}" >/dev/null
 

@@ -31,7 +31,7 @@ configure() {
   local build=$1 sanitize=$2
   echo "test-sanitizers: configuring $build (-fsanitize=$sanitize)"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DFENMARK_SANITIZE="$sanitize" -DFENMARK_BUILD_BENCH=OFF >/dev/null
+    -DFENMARK_SANITIZE="$sanitize" -DFENMARK_BUILD_BENCH=OFF -DFENMARK_WARNINGS_AS_ERRORS=ON >/dev/null
 }
 
 build_targets() {
