@@ -24,9 +24,7 @@ std::unique_ptr<FenmarkContext> AllocateContext() {
 
 DWORD BindAndStart(FenmarkContext *context) {
   LoadWlanApi(&context->clientHandle);
-  if (g_wlanFunctionTable.WlanOpenHandle)
-    g_wlanFunctionTable.WlanOpenHandle(2, nullptr, &context->negotiatedVersion,
-                                       &context->clientHandle);
+  OpenWlanClient(&context->negotiatedVersion, &context->clientHandle);
   return StartAdhoc(context);
 }
 
@@ -50,10 +48,9 @@ extern "C" FENMARK_API FenmarkContext *FENMARK_CALL WlanAdhocStart_(uint32_t *re
 extern "C" FENMARK_API uint32_t FENMARK_CALL WlanAdhocStop_(FenmarkContext *context) {
   if (!context)
     return ERROR_INVALID_PARAMETER;
-  // The host hands the context back exactly once; it ends here.
+  // The host hands the context back exactly once; it ends here, after its
+  // client handle, which closes once the restore is done.
   std::unique_ptr<FenmarkContext> owned(context);
-  const DWORD result = CallWithoutExceptions([&] { return StopAdhoc(owned.get()); });
-  if (g_wlanFunctionTable.WlanCloseHandle)
-    g_wlanFunctionTable.WlanCloseHandle(owned->clientHandle, nullptr);
-  return result;
+  const WlanClientHandle clientHandle(owned->clientHandle);
+  return CallWithoutExceptions([&] { return StopAdhoc(owned.get()); });
 }

@@ -26,16 +26,9 @@ AdhocMatch FindAdhocEntry(const WlanAdhocContext *context,
 
 DWORD EnumerateWirelessInterfaces(HANDLE clientHandle,
                                   InterfaceListHolder &interfaces) {
-  if (!g_wlanFunctionTable.WlanEnumInterfaces)
-    return ERROR_MOD_NOT_FOUND;
-
-  DWORD result = g_wlanFunctionTable.WlanEnumInterfaces(clientHandle, nullptr,
-                                                        interfaces.Receive());
-  if (result != ERROR_SUCCESS) {
-    // The service may hand out a block even when it fails.
-    FreeWlanMemory(interfaces);
+  const DWORD result = EnumerateInterfaces(clientHandle, interfaces);
+  if (result != ERROR_SUCCESS)
     return result;
-  }
   if (interfaces.empty() || interfaces->dwNumberOfItems == 0) {
     FreeWlanMemory(interfaces);
     return ERROR_INVALID_SIZE;
@@ -43,36 +36,9 @@ DWORD EnumerateWirelessInterfaces(HANDLE clientHandle,
   return ERROR_SUCCESS;
 }
 
-DWORD ReadNetworkList(HANDLE clientHandle, const GUID *interfaceGuid,
-                      NetworkListHolder &networks) {
-  if (!g_wlanFunctionTable.WlanGetAvailableNetworkList)
-    return ERROR_MOD_NOT_FOUND;
-
-  // Ad hoc profiles are listed even when their network is out of range, so
-  // that a profile created by an earlier start is found and reused.
-  DWORD result = g_wlanFunctionTable.WlanGetAvailableNetworkList(
-      clientHandle, interfaceGuid,
-      WLAN_AVAILABLE_NETWORK_INCLUDE_ALL_ADHOC_PROFILES, nullptr,
-      networks.Receive());
-  if (result != ERROR_SUCCESS) {
-    FreeWlanMemory(networks);
-    return result;
-  }
-  if (networks.empty())
-    return ERROR_INVALID_DATA;
-  return ERROR_SUCCESS;
-}
-
 bool IsOnNetwork(WLAN_INTERFACE_STATE state) {
   return state == wlan_interface_state_connected ||
          state == wlan_interface_state_ad_hoc_network_formed;
-}
-
-DWORD DisconnectInterface(HANDLE clientHandle, const GUID *interfaceGuid) {
-  if (!g_wlanFunctionTable.WlanDisconnect)
-    return ERROR_MOD_NOT_FOUND;
-  return g_wlanFunctionTable.WlanDisconnect(clientHandle, interfaceGuid,
-                                            nullptr);
 }
 
 AdhocNetworkScan ScanForAdhocNetwork(const WlanAdhocContext *context,

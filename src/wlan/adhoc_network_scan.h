@@ -7,26 +7,14 @@
 
 struct WlanAdhocContext;
 
-using InterfaceListHolder = WlanMemoryHolder<WLAN_INTERFACE_INFO_LIST>;
-using NetworkListHolder = WlanMemoryHolder<WLAN_AVAILABLE_NETWORK_LIST>;
-
 // 0 with a list of at least one interface in `interfaces`; otherwise 126
 // (no entry point), the enumeration's own error, or 632 (no interface), and
 // `interfaces` is empty again.
 DWORD EnumerateWirelessInterfaces(HANDLE clientHandle,
                                   InterfaceListHolder &interfaces);
 
-// 0 with the interface's list (ad hoc profiles included) in `networks`;
-// otherwise 126 (no entry point), the call's own error, or ERROR_INVALID_DATA
-// for a success without a list, and `networks` is empty.
-DWORD ReadNetworkList(HANDLE clientHandle, const GUID *interfaceGuid,
-                      NetworkListHolder &networks);
-
 // True for the states in which an interface is on some network.
 bool IsOnNetwork(WLAN_INTERFACE_STATE state);
-
-// WlanDisconnect's result, or 126 without the entry point.
-DWORD DisconnectInterface(HANDLE clientHandle, const GUID *interfaceGuid);
 
 enum class AdhocMatch {
   None,      // no entry of the ad hoc network

@@ -10,10 +10,7 @@ namespace {
 // Best effort: a profile that is already gone is what the stop wants anyway.
 void DeleteAdhocProfile(const WlanAdhocContext *context,
                         const GUID *interfaceGuid) {
-  if (!g_wlanFunctionTable.WlanDeleteProfile)
-    return;
-  g_wlanFunctionTable.WlanDeleteProfile(context->clientHandle, interfaceGuid,
-                                        AdhocProfileName(context), nullptr);
+  DeleteProfile(context->clientHandle, interfaceGuid, AdhocProfileName(context));
 }
 
 // Asks for the saved network. An empty name means the interface was idle

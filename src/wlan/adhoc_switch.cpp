@@ -15,15 +15,11 @@
 
 namespace {
 
-// Creates the ad hoc profile as an all-user profile with default permissions.
 // An existing profile is kept: a failure here, "already exists" included,
 // leaves the connection request to report whether the profile is usable.
 void SetAdhocProfile(HANDLE clientHandle, const GUID *interfaceGuid,
                      const std::basic_string<WCHAR> &document) {
-  DWORD reasonCode = 0;
-  g_wlanFunctionTable.WlanSetProfile(clientHandle, interfaceGuid, 0,
-                                     document.c_str(), nullptr, FALSE, nullptr,
-                                     &reasonCode);
+  SetProfile(clientHandle, interfaceGuid, document.c_str());
 }
 
 // The name of the profile through which the interface is connected, exactly
@@ -64,7 +60,7 @@ DWORD TakeListedPath(const WlanAdhocContext *context,
   // Already on the ad hoc network: nothing to switch, nothing to save.
   if (onNetwork && match == AdhocMatch::Connected)
     return ERROR_CONNECTION_ACTIVE;
-  if (!g_wlanFunctionTable.WlanConnect)
+  if (!CanConnectProfile())
     return ERROR_MOD_NOT_FOUND;
 
   DWORD error = onNetwork ? ReadDisplacedProfileName(networks, savedName)
@@ -101,7 +97,7 @@ DWORD SaveNameAndDisconnect(HANDLE clientHandle, const GUID *interfaceGuid,
 // No readable list shows the network: create its profile on `target` first.
 DWORD TakeNotListedPath(const WlanAdhocContext *context,
                         const WLAN_INTERFACE_INFO &target, WCHAR *savedName) {
-  if (!g_wlanFunctionTable.WlanConnect || !g_wlanFunctionTable.WlanSetProfile)
+  if (!CanConnectProfile() || !CanSetProfile())
     return ERROR_MOD_NOT_FOUND;
   // Built before anything changes: building it is what may run out of
   // memory.

@@ -6,6 +6,8 @@ WlanFunctionTable g_wlanFunctionTable;
 
 namespace {
 
+const WlanFunctionTable &Api() { return g_wlanFunctionTable; }
+
 // GetProcAddress hands out a generic function pointer; the detour through
 // void(*)() is the one cast between function types that compilers accept
 // without a warning.
@@ -39,6 +41,75 @@ void LoadWlanApi(HANDLE *clientHandle) {
   Bind(table.WlanFreeMemory, table.module, "WlanFreeMemory");
 }
 
+void FreeWlanBlock(PVOID block) {
+  if (block && Api().WlanFreeMemory)
+    Api().WlanFreeMemory(block);
+}
+
+// Its result is not examined: a failed open leaves the handle as the call
+// left it, and every later call reports its own error.
+void OpenWlanClient(DWORD *negotiatedVersion, HANDLE *clientHandle) {
+  if (Api().WlanOpenHandle)
+    Api().WlanOpenHandle(2, nullptr, negotiatedVersion, clientHandle);
+}
+
+WlanClientHandle::~WlanClientHandle() {
+  if (Api().WlanCloseHandle)
+    Api().WlanCloseHandle(handle_, nullptr);
+}
+
+bool CanConnectProfile() { return Api().WlanConnect != nullptr; }
+
+bool CanSetProfile() { return Api().WlanSetProfile != nullptr; }
+
+DWORD EnumerateInterfaces(HANDLE clientHandle, InterfaceListHolder &interfaces) {
+  if (!Api().WlanEnumInterfaces)
+    return ERROR_MOD_NOT_FOUND;
+  const DWORD result =
+      Api().WlanEnumInterfaces(clientHandle, nullptr, interfaces.Receive());
+  // The service may hand out a block even when it fails.
+  if (result != ERROR_SUCCESS)
+    FreeWlanMemory(interfaces);
+  return result;
+}
+
+DWORD ReadNetworkList(HANDLE clientHandle, const GUID *interfaceGuid,
+                      NetworkListHolder &networks) {
+  if (!Api().WlanGetAvailableNetworkList)
+    return ERROR_MOD_NOT_FOUND;
+  // Ad hoc profiles are listed even when their network is out of range, so
+  // that a profile created by an earlier start is found and reused.
+  const DWORD result = Api().WlanGetAvailableNetworkList(
+      clientHandle, interfaceGuid, WLAN_AVAILABLE_NETWORK_INCLUDE_ALL_ADHOC_PROFILES,
+      nullptr, networks.Receive());
+  if (result != ERROR_SUCCESS) {
+    FreeWlanMemory(networks);
+    return result;
+  }
+  if (networks.empty())
+    return ERROR_INVALID_DATA;
+  return ERROR_SUCCESS;
+}
+
+DWORD DisconnectInterface(HANDLE clientHandle, const GUID *interfaceGuid) {
+  if (!Api().WlanDisconnect)
+    return ERROR_MOD_NOT_FOUND;
+  return Api().WlanDisconnect(clientHandle, interfaceGuid, nullptr);
+}
+
+DWORD SetProfile(HANDLE clientHandle, const GUID *interfaceGuid, LPCWSTR profileXml) {
+  if (!Api().WlanSetProfile)
+    return ERROR_MOD_NOT_FOUND;
+  DWORD reasonCode = 0;
+  return Api().WlanSetProfile(clientHandle, interfaceGuid, 0, profileXml, nullptr, FALSE,
+                              nullptr, &reasonCode);
+}
+
+void DeleteProfile(HANDLE clientHandle, const GUID *interfaceGuid, LPCWSTR profileName) {
+  if (Api().WlanDeleteProfile)
+    Api().WlanDeleteProfile(clientHandle, interfaceGuid, profileName, nullptr);
+}
+
 DWORD ConnectProfile(const GUID *interfaceGuid, HANDLE clientHandle,
                      LPCWSTR profileName) {
   WLAN_CONNECTION_PARAMETERS parameters{};
@@ -49,16 +120,7 @@ DWORD ConnectProfile(const GUID *interfaceGuid, HANDLE clientHandle,
   parameters.dot11BssType = dot11_BSS_type_any;
   parameters.dwFlags = 0;
 
-  if (!g_wlanFunctionTable.WlanConnect)
+  if (!Api().WlanConnect)
     return ERROR_MOD_NOT_FOUND;
-  return g_wlanFunctionTable.WlanConnect(clientHandle, interfaceGuid,
-                                         &parameters, nullptr);
+  return Api().WlanConnect(clientHandle, interfaceGuid, &parameters, nullptr);
 }
-
-void FreeWlanMemory(WlanMemoryHolderBase &holder) {
-  if (holder.block_ && g_wlanFunctionTable.WlanFreeMemory)
-    g_wlanFunctionTable.WlanFreeMemory(holder.block_);
-  holder.block_ = nullptr;
-}
-
-WlanMemoryHolderBase::~WlanMemoryHolderBase() { FreeWlanMemory(*this); }
