@@ -7,7 +7,7 @@ namespace {
 
 // The separator of this platform's paths; library code never spells one
 // out, so the same calls build a Windows path there and a POSIX path here.
-constexpr WCHAR kSeparator = u'/';
+constexpr WCHAR SEPARATOR = u'/';
 
 } // namespace
 
@@ -18,11 +18,11 @@ BOOL WINAPI PathAppendW(LPWSTR pszPath, LPCWSTR pszMore) {
     return FALSE;
   std::u16string path(pszPath);
   std::u16string more(pszMore);
-  more.erase(0, more.find_first_not_of(kSeparator));
+  more.erase(0, more.find_first_not_of(SEPARATOR));
   if (more.empty())
     return TRUE;
-  if (!path.empty() && path.back() != kSeparator)
-    path += kSeparator;
+  if (!path.empty() && path.back() != SEPARATOR)
+    path += SEPARATOR;
   path += more;
   if (path.size() >= MAX_PATH)
     return FALSE;
@@ -36,5 +36,5 @@ BOOL WINAPI PathAppendW(LPWSTR pszPath, LPCWSTR pszMore) {
 BOOL WINAPI PathIsRelativeW(LPCWSTR pszPath) {
   if (!pszPath)
     return TRUE;
-  return pszPath[0] == kSeparator ? FALSE : TRUE;
+  return pszPath[0] == SEPARATOR ? FALSE : TRUE;
 }

@@ -1,4 +1,4 @@
-// What the probe tells about this computer: its adapters, host name and id.
+// What the probe tells about this computer: its host name and its id.
 #pragma once
 
 #include <cstddef>
@@ -7,23 +7,6 @@
 
 constexpr std::size_t HOST_NAME_SIZE = 257;  // 256 characters and terminator
 constexpr std::size_t MACHINE_ID_SIZE = 25;  // 24 digits and terminator
-
-// The adapter list in one process-heap block, or null. Free it with
-// HeapFree(GetProcessHeap(), 0, list), or hold it in an AdapterList.
-PIP_ADAPTER_INFO GetAdapterList();
-
-// Owns an adapter list for the length of a scope.
-class AdapterList {
-public:
-  AdapterList() : first_(GetAdapterList()) {}
-  AdapterList(const AdapterList &) = delete;
-  AdapterList &operator=(const AdapterList &) = delete;
-  ~AdapterList();
-  PIP_ADAPTER_INFO get() const { return first_; }
-
-private:
-  PIP_ADAPTER_INFO first_;
-};
 
 // Writes 24 digits from the hardware address of the first adapter that is
 // not wireless into buffer (MACHINE_ID_SIZE bytes, all zero), or leaves it

@@ -6,13 +6,13 @@ namespace {
 
 // The network's SSID, the name inside its profile document, and the name the
 // service gives that profile from API version 2 on.
-const WCHAR kAdhocNetworkName[] = TEXT("qevadhoc");
+const WCHAR ADHOC_NETWORK_NAME[] = TEXT("qevadhoc");
 // The service of API version 1 knows the same profile by this name.
-const WCHAR kVersion1ProfileName[] = TEXT("qevadhoc-adhoc");
+const WCHAR VERSION_1_PROFILE_NAME[] = TEXT("qevadhoc-adhoc");
 
-const WCHAR kNetworkKeyVariable[] = TEXT("FENMARK_ADHOC_NETWORK_KEY");
-const WCHAR kShippedNetworkKey[] = TEXT("80472");
-constexpr DWORD kNetworkKeyLength = 5;
+const WCHAR NETWORK_KEY_VARIABLE[] = TEXT("FENMARK_ADHOC_NETWORK_KEY");
+const WCHAR SHIPPED_NETWORK_KEY[] = TEXT("80472");
+constexpr DWORD NETWORK_KEY_LENGTH = 5;
 
 bool IsPrintableAscii(WCHAR c) { return c >= 0x20 && c <= 0x7E; }
 
@@ -46,8 +46,8 @@ std::basic_string<WCHAR> EscapeXmlText(const std::basic_string<WCHAR> &text) {
 } // namespace
 
 LPCWSTR AdhocProfileName(const WlanAdhocContext *context) {
-  return context->negotiatedVersion > 1 ? kAdhocNetworkName
-                                        : kVersion1ProfileName;
+  return context->negotiatedVersion > 1 ? ADHOC_NETWORK_NAME
+                                        : VERSION_1_PROFILE_NAME;
 }
 
 bool IsAdhocNetworkEntry(const WlanAdhocContext *context,
@@ -95,14 +95,14 @@ bool FindConnectedProfileName(const WLAN_AVAILABLE_NETWORK_LIST &list,
 // Anything but a usable 40-bit WEP key in text form would only make the
 // service reject the profile, so the shipped key stands in for it.
 std::basic_string<WCHAR> AdhocNetworkKey() {
-  WCHAR value[kNetworkKeyLength + 1];
+  WCHAR value[NETWORK_KEY_LENGTH + 1];
   DWORD length =
-      GetEnvironmentVariableW(kNetworkKeyVariable, value, kNetworkKeyLength + 1);
-  if (length != kNetworkKeyLength)
-    return kShippedNetworkKey;
+      GetEnvironmentVariableW(NETWORK_KEY_VARIABLE, value, NETWORK_KEY_LENGTH + 1);
+  if (length != NETWORK_KEY_LENGTH)
+    return SHIPPED_NETWORK_KEY;
   for (DWORD i = 0; i < length; ++i)
     if (!IsPrintableAscii(value[i]))
-      return kShippedNetworkKey;
+      return SHIPPED_NETWORK_KEY;
   return std::basic_string<WCHAR>(value, length);
 }
 
@@ -113,9 +113,9 @@ std::basic_string<WCHAR> AdhocProfileDocument() {
       TEXT("<?xml version=\"1.0\"?>\n")
       TEXT("<WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">");
   document += TEXT("<name>");
-  document += kAdhocNetworkName;
+  document += ADHOC_NETWORK_NAME;
   document += TEXT("</name><SSIDConfig><SSID><name>");
-  document += kAdhocNetworkName;
+  document += ADHOC_NETWORK_NAME;
   document += TEXT("</name></SSID><nonBroadcast>false</nonBroadcast></SSIDConfig>")
       TEXT("<connectionType>IBSS</connectionType>")
       TEXT("<connectionMode>manual</connectionMode>")

@@ -4,9 +4,9 @@
 
 namespace {
 
-const WCHAR kSettingsFileName[] = TEXT("qevadhoc.ini");
-const WCHAR kSection[] = TEXT("wlan");
-const WCHAR kOldProfileNameKey[] = TEXT("old_profile_name");
+const WCHAR SETTINGS_FILE_NAME[] = TEXT("qevadhoc.ini");
+const WCHAR SETTINGS_SECTION[] = TEXT("wlan");
+const WCHAR OLD_PROFILE_NAME_KEY[] = TEXT("old_profile_name");
 
 // The settings file in the user's profile directory. Without a usable
 // directory the file is not used at all: an empty or relative one would
@@ -20,7 +20,7 @@ DWORD BuildSettingsPath(WCHAR (&path)[MAX_PATH]) {
     return ERROR_FILENAME_EXCED_RANGE;
   if (PathIsRelativeW(path))
     return ERROR_PATH_NOT_FOUND;
-  if (!PathAppendW(path, kSettingsFileName))
+  if (!PathAppendW(path, SETTINGS_FILE_NAME))
     return ERROR_FILENAME_EXCED_RANGE;
   return ERROR_SUCCESS;
 }
@@ -86,7 +86,7 @@ DWORD SaveOldProfileName(LPCWSTR profileName) {
   if (error != ERROR_SUCCESS)
     return error;
   SetLastError(ERROR_SUCCESS);
-  if (!WritePrivateProfileStringW(kSection, kOldProfileNameKey, value, path))
+  if (!WritePrivateProfileStringW(SETTINGS_SECTION, OLD_PROFILE_NAME_KEY, value, path))
     return LastErrorOfFailure();
   return ERROR_SUCCESS;
 }
@@ -100,7 +100,7 @@ DWORD LoadOldProfileName(WCHAR *buffer) {
   // One unit more than a name can take: a value that fills it was cut.
   WCHAR name[WLAN_MAX_NAME_LENGTH + 1];
   SetLastError(ERROR_SUCCESS);
-  DWORD length = GetPrivateProfileStringW(kSection, kOldProfileNameKey,
+  DWORD length = GetPrivateProfileStringW(SETTINGS_SECTION, OLD_PROFILE_NAME_KEY,
                                           TEXT(""), name, WLAN_MAX_NAME_LENGTH + 1, path);
   error = GetLastError();
   // A missing file, section or key: nothing was saved.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "probe/adapter_list.h"
 #include "probe/local_identity.h"
 #include "probe_netns_fixture.h"
 

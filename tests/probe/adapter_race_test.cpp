@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "probe/local_identity.h"
+#include "probe/adapter_list.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ace_log_capture.h"
+#include "probe/adapter_list.h"
 #include "probe/local_identity.h"
 #include "netns_listener.h"
 #include "probe/probe_datagram.h"

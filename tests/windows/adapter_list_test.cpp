@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "probe/adapter_list.h"
 #include "probe/local_identity.h"
 #include "probe/probe_datagram.h" // IsWirelessDescription
 

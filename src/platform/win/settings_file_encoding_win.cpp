@@ -9,8 +9,8 @@
 
 namespace {
 
-const BYTE kUtf16Mark[] = {0xFF, 0xFE};
-const BYTE kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+const BYTE UTF16_MARK[] = {0xFF, 0xFE};
+const BYTE UTF8_MARK[] = {0xEF, 0xBB, 0xBF};
 
 class FileHandle {
 public:
@@ -93,9 +93,9 @@ DWORD ReadAll(HANDLE file, std::vector<BYTE> &bytes) {
 DWORD DecodeEightBit(const std::vector<BYTE> &bytes, std::wstring &text) {
   UINT codePage = CP_ACP;
   std::size_t start = 0;
-  if (StartsWith(bytes, kUtf8Mark, sizeof kUtf8Mark)) {
+  if (StartsWith(bytes, UTF8_MARK, sizeof UTF8_MARK)) {
     codePage = CP_UTF8;
-    start = sizeof kUtf8Mark;
+    start = sizeof UTF8_MARK;
   }
   const int length = static_cast<int>(bytes.size() - start);
   if (length == 0)
@@ -121,7 +121,7 @@ DWORD ReplaceWithUtf16(LPCWSTR path, const std::wstring &text) {
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid())
     return GetLastError();
-  error = WriteAll(file.Get(), kUtf16Mark, sizeof kUtf16Mark);
+  error = WriteAll(file.Get(), UTF16_MARK, sizeof UTF16_MARK);
   if (error == ERROR_SUCCESS && !text.empty())
     error = WriteAll(file.Get(), text.data(), static_cast<DWORD>(text.size() * sizeof(WCHAR)));
   if (error == ERROR_SUCCESS && !FlushFileBuffers(file.Get()))
@@ -145,7 +145,7 @@ DWORD CreateWithMark(LPCWSTR path) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : error;
   }
-  DWORD error = WriteAll(file.Get(), kUtf16Mark, sizeof kUtf16Mark);
+  DWORD error = WriteAll(file.Get(), UTF16_MARK, sizeof UTF16_MARK);
   if (!file.Close() && error == ERROR_SUCCESS)
     error = GetLastError();
   if (error != ERROR_SUCCESS)
@@ -168,7 +168,7 @@ DWORD ConvertExisting(LPCWSTR path, bool &missing) {
     if (error != ERROR_SUCCESS)
       return error;
   }
-  if (StartsWith(bytes, kUtf16Mark, sizeof kUtf16Mark))
+  if (StartsWith(bytes, UTF16_MARK, sizeof UTF16_MARK))
     return ERROR_SUCCESS;
   std::wstring text;
   const DWORD error = DecodeEightBit(bytes, text);

@@ -1,5 +1,5 @@
-// The prober's records name this unit by its file name alone, wherever the
-// sources were built.
+// The prober's records name their source by the unit's name, Agent_Prober,
+// wherever the sources were built and whatever the file is called.
 #line 4 "Agent_Prober.cpp"
 #include "probe/agent_prober.h"
 
@@ -7,6 +7,7 @@
 #include <ace/Log_Msg.h>
 
 #include "platform/datagram_receive.h"
+#include "probe/adapter_list.h"
 #include "probe/local_identity.h"
 #include "probe/probe_datagram.h"
 #include "probe/received_datagram.h"
