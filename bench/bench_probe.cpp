@@ -28,11 +28,11 @@
 #include <string>
 #include <thread>
 
-#include "api/wlan_adhoc_context.h"
+#include "wlan_adhoc_context.h"
 #include "bench_network.h"
 #include "netns_listener.h"
-#include "probe/agent_prober.h"
-#include "probe/probe_datagram.h"
+#include "agent_prober.h"
+#include "probe_datagram.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "api/adhoc_session.h"
+#include "adhoc_session.h"
 
-#include "api/wlan_adhoc_context.h"
-#include "probe/agent_prober.h"
-#include "wlan/adhoc_restore.h"
-#include "wlan/adhoc_switch.h"
+#include "wlan_adhoc_context.h"
+#include "agent_prober.h"
+#include "adhoc_restore.h"
+#include "adhoc_switch.h"
 
 DWORD StartAdhoc(WlanAdhocContext *context) {
   context->wiredReplies.store(0, std::memory_order_relaxed);

@@ -1,7 +1,7 @@
 // What a start and a stop decide, between the probe and the wireless halves.
 #pragma once
 
-#include "platform/win32.h"
+#include "win32.h"
 
 struct WlanAdhocContext;
 

@@ -4,10 +4,10 @@
 
 #include "fenmark/fenmark.h"
 
-#include "api/adhoc_session.h"
-#include "api/wlan_adhoc_context.h"
-#include "platform/call_boundary.h"
-#include "wlan/wlan_binding.h"
+#include "adhoc_session.h"
+#include "wlan_adhoc_context.h"
+#include "call_boundary.h"
+#include "wlan_binding.h"
 
 // The public header keeps the record opaque; this is the record.
 struct FenmarkContext : WlanAdhocContext {};

@@ -1,4 +1,4 @@
-#include "probe/adapter_list.h"
+#include "adapter_list.h"
 
 namespace {
 

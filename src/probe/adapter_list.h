@@ -1,7 +1,7 @@
 // The computer's network adapters, as IP Helper lists them.
 #pragma once
 
-#include "platform/win32.h"
+#include "win32.h"
 
 // The adapter list in one process-heap block, or null. Free it with
 // HeapFree(GetProcessHeap(), 0, list), or hold it in an AdapterList.

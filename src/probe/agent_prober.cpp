@@ -1,16 +1,16 @@
 // The prober's records name their source by the unit's name, Agent_Prober,
 // wherever the sources were built and whatever the file is called.
 #line 4 "Agent_Prober.cpp"
-#include "probe/agent_prober.h"
+#include "agent_prober.h"
 
 #include <ace/INET_Addr.h>
 #include <ace/Log_Msg.h>
 
-#include "platform/datagram_receive.h"
-#include "probe/adapter_list.h"
-#include "probe/local_identity.h"
-#include "probe/probe_datagram.h"
-#include "probe/received_datagram.h"
+#include "datagram_receive.h"
+#include "adapter_list.h"
+#include "local_identity.h"
+#include "probe_datagram.h"
+#include "received_datagram.h"
 
 Agent_Prober::~Agent_Prober() { Close(); }
 

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "platform/win32.h"
+#include "win32.h"
 
 struct WlanAdhocContext;
 

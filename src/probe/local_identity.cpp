@@ -1,10 +1,10 @@
-#include "probe/local_identity.h"
+#include "local_identity.h"
 
 #include <ace/OS_NS_stdio.h>
 #include <ace/OS_NS_unistd.h>
 
-#include "probe/adapter_list.h"
-#include "probe/probe_datagram.h"
+#include "adapter_list.h"
+#include "probe_datagram.h"
 
 void FormatMachineId(char *buffer, const BYTE (&address)[MAX_ADAPTER_ADDRESS_LENGTH]) {
   // The agents know this computer by this id: the order of the bytes is

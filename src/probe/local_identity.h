@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "platform/win32.h"
+#include "win32.h"
 
 constexpr std::size_t HOST_NAME_SIZE = 257;  // 256 characters and terminator
 constexpr std::size_t MACHINE_ID_SIZE = 25;  // 24 digits and terminator

@@ -1,4 +1,4 @@
-#include "probe/probe_datagram.h"
+#include "probe_datagram.h"
 
 #include <ace/OS_NS_stdio.h>
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "platform/win32.h"
+#include "win32.h"
 
 // Destination port of every probe.
 constexpr unsigned short PROBE_PORT = 10003;

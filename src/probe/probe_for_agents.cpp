@@ -1,8 +1,8 @@
 #include <atomic>
 
-#include "api/wlan_adhoc_context.h"
-#include "platform/ace_session.h"
-#include "probe/agent_prober.h"
+#include "wlan_adhoc_context.h"
+#include "ace_session.h"
+#include "agent_prober.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "probe/received_datagram.h"
+#include "received_datagram.h"
 
-#include "platform/datagram_receive.h"
-#include "probe/probe_datagram.h"
+#include "datagram_receive.h"
+#include "probe_datagram.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <ace/INET_Addr.h>
 
-#include "probe/agent_prober.h"
+#include "agent_prober.h"
 
 // The receive buffer: a whole datagram that fit, and its terminator.
 typedef char ReceiveBuffer[Agent_Prober::RECEIVE_CAPACITY + 1];

@@ -1,7 +1,7 @@
-#include "wlan/adhoc_network_scan.h"
+#include "adhoc_network_scan.h"
 
-#include "api/wlan_adhoc_context.h"
-#include "wlan/adhoc_profile.h"
+#include "wlan_adhoc_context.h"
+#include "adhoc_profile.h"
 
 namespace {
 

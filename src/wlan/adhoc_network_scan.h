@@ -2,8 +2,8 @@
 // finding the first one whose network list shows the ad hoc network.
 #pragma once
 
-#include "platform/win32.h"
-#include "wlan/wlan_binding.h"
+#include "win32.h"
+#include "wlan_binding.h"
 
 struct WlanAdhocContext;
 

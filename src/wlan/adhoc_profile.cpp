@@ -1,6 +1,6 @@
-#include "wlan/adhoc_profile.h"
+#include "adhoc_profile.h"
 
-#include "api/wlan_adhoc_context.h"
+#include "wlan_adhoc_context.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/win32.h"
+#include "win32.h"
 
 struct WlanAdhocContext;
 

@@ -1,9 +1,9 @@
-#include "wlan/adhoc_restore.h"
+#include "adhoc_restore.h"
 
-#include "api/wlan_adhoc_context.h"
-#include "wlan/adhoc_network_scan.h"
-#include "wlan/adhoc_profile.h"
-#include "wlan/saved_network.h"
+#include "wlan_adhoc_context.h"
+#include "adhoc_network_scan.h"
+#include "adhoc_profile.h"
+#include "saved_network.h"
 
 namespace {
 

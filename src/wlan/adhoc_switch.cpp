@@ -1,11 +1,11 @@
-#include "wlan/adhoc_switch.h"
+#include "adhoc_switch.h"
 
 #include <string>
 
-#include "api/wlan_adhoc_context.h"
-#include "wlan/adhoc_network_scan.h"
-#include "wlan/adhoc_profile.h"
-#include "wlan/saved_network.h"
+#include "wlan_adhoc_context.h"
+#include "adhoc_network_scan.h"
+#include "adhoc_profile.h"
+#include "saved_network.h"
 
 // The user's network comes first. The switch never takes an interface off a
 // network whose exact name it has not saved where the stop will find it,

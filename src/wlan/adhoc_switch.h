@@ -1,7 +1,7 @@
 // The wireless half of the start: moves one interface onto the ad hoc network.
 #pragma once
 
-#include "platform/win32.h"
+#include "win32.h"
 
 struct WlanAdhocContext;
 

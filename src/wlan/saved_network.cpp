@@ -1,6 +1,6 @@
-#include "wlan/saved_network.h"
+#include "saved_network.h"
 
-#include "platform/settings_file_encoding.h"
+#include "settings_file_encoding.h"
 
 namespace {
 

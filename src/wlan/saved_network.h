@@ -2,7 +2,7 @@
 // the user's profile directory so that the stop can return to it.
 #pragma once
 
-#include "platform/win32.h"
+#include "win32.h"
 
 // Writes the name (empty included) to section wlan, key old_profile_name, so
 // that LoadOldProfileName gives back exactly this name. Returns 0, or a

@@ -1,6 +1,6 @@
-#include "wlan/wlan_binding.h"
+#include "wlan_binding.h"
 
-#include "platform/system_library.h"
+#include "system_library.h"
 
 WlanFunctionTable g_wlanFunctionTable;
 

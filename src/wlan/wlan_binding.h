@@ -4,7 +4,7 @@
 // result, nothing where it does not).
 #pragma once
 
-#include "platform/win32.h"
+#include "win32.h"
 
 struct WlanFunctionTable {
   HMODULE module = nullptr;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "api/wlan_adhoc_context.h"
+#include "wlan_adhoc_context.h"
 
 namespace fenmark::test {
 

@@ -14,7 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "api/wlan_adhoc_context.h"
+#include "wlan_adhoc_context.h"
 #include "exported_library.h"
 #include "probe_netns_fixture.h"
 #include "scratch_directory.h"

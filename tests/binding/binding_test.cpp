@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sim_client.h"
-#include "wlan/wlan_binding.h"
+#include "wlan_binding.h"
 
 namespace {
 

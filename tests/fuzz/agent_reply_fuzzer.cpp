@@ -13,11 +13,11 @@
 
 #include <ace/INET_Addr.h>
 
-#include "api/wlan_adhoc_context.h"
-#include "platform/text_convert.h"
-#include "probe/agent_prober.h"
-#include "probe/probe_datagram.h"
-#include "probe/received_datagram.h"
+#include "wlan_adhoc_context.h"
+#include "text_convert.h"
+#include "agent_prober.h"
+#include "probe_datagram.h"
+#include "received_datagram.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32.h"
-#include "wlan/saved_network.h"
+#include "win32.h"
+#include "saved_network.h"
 
 namespace {
 

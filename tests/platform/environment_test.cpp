@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32.h"
+#include "win32.h"
 #include "scoped_variable.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/text_convert.h"
-#include "platform/win32.h"
+#include "text_convert.h"
+#include "win32.h"
 #include "scratch_directory.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "probe/adapter_list.h"
-#include "probe/local_identity.h"
+#include "adapter_list.h"
+#include "local_identity.h"
 #include "probe_netns_fixture.h"
 
 namespace fenmark::test {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "probe/adapter_list.h"
+#include "adapter_list.h"
 
 namespace {
 

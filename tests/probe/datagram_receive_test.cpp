@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/datagram_receive.h"
+#include "datagram_receive.h"
 
 namespace {
 

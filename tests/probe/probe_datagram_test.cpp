@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "probe/local_identity.h"
-#include "probe/probe_datagram.h"
+#include "local_identity.h"
+#include "probe_datagram.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "ace_log_capture.h"
 #include "netns_listener.h"
-#include "probe/probe_datagram.h"
+#include "probe_datagram.h"
 #include "probe_netns_fixture.h"
 
 namespace fenmark::test {

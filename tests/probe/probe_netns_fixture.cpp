@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "api/wlan_adhoc_context.h"
-#include "probe/agent_prober.h"
+#include "wlan_adhoc_context.h"
+#include "agent_prober.h"
 
 namespace fenmark::test {
 

@@ -11,7 +11,7 @@
 
 #include "netns_child.h"
 #include "netns_pair.h"
-#include "platform/win32.h"
+#include "win32.h"
 
 namespace fenmark::test {
 

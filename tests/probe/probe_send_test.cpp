@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "ace_log_capture.h"
-#include "probe/adapter_list.h"
-#include "probe/local_identity.h"
+#include "adapter_list.h"
+#include "local_identity.h"
 #include "netns_listener.h"
-#include "probe/probe_datagram.h"
+#include "probe_datagram.h"
 #include "probe_netns_fixture.h"
 
 namespace fenmark::test {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/wlan_adhoc_context.h"
-#include "probe/agent_prober.h"
+#include "wlan_adhoc_context.h"
+#include "agent_prober.h"
 
 namespace {
 

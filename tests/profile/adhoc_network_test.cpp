@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "api/wlan_adhoc_context.h"
+#include "wlan_adhoc_context.h"
 #include "network_entry.h"
-#include "wlan/adhoc_profile.h"
+#include "adhoc_profile.h"
 
 namespace {
 

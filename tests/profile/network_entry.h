@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32.h"
+#include "win32.h"
 
 inline WLAN_AVAILABLE_NETWORK MakeEntry(const std::u16string &profileName,
                                         DOT11_BSS_TYPE bssType, BOOL connectable,

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include "platform/text_convert.h"
+#include "text_convert.h"
 #include "scoped_variable.h"
-#include "wlan/adhoc_profile.h"
+#include "adhoc_profile.h"
 
 namespace {
 

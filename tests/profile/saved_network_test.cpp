@@ -18,10 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/win32.h"
+#include "win32.h"
 #include "scoped_variable.h"
 #include "scratch_directory.h"
-#include "wlan/saved_network.h"
+#include "saved_network.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "wlan/adhoc_restore.h"
-#include "wlan/saved_network.h"
-#include "wlan/wlan_binding.h"
+#include "adhoc_restore.h"
+#include "saved_network.h"
+#include "wlan_binding.h"
 #include "wlan_scenario.h"
 
 namespace fenmark::test {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/wlan_types.h"
+#include "wlan_types.h"
 
 namespace simwlan {
 

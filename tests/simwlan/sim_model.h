@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wlan_types.h"
+#include "wlan_types.h"
 
 namespace simwlan {
 

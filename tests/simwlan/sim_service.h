@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/wlan_types.h"
+#include "wlan_types.h"
 #include "sim_blocks.h"
 #include "sim_calllog.h"
 #include "sim_model.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/wlan_types.h"
+#include "wlan_types.h"
 
 namespace simwlan {
 

@@ -5,7 +5,7 @@
 // Everything else in the shared object is hidden (visibility preset and the
 // version script simwlan.map).
 #pragma GCC visibility push(default)
-#include "platform/wlan_types.h"
+#include "wlan_types.h"
 #include "simwlan_control.h"
 #pragma GCC visibility pop
 

@@ -34,10 +34,10 @@
 #include <vector>
 
 #include "ace_log_capture.h"
-#include "api/wlan_adhoc_context.h"
+#include "wlan_adhoc_context.h"
 #include "hostile_traffic.h"
-#include "probe/agent_prober.h"
-#include "probe/probe_datagram.h"
+#include "agent_prober.h"
+#include "probe_datagram.h"
 #include "probe_netns_fixture.h"
 
 namespace fenmark::test {

@@ -1,7 +1,7 @@
 #include "hostile_traffic.h"
 
-#include "probe/agent_prober.h"
-#include "probe/probe_datagram.h"
+#include "agent_prober.h"
+#include "probe_datagram.h"
 
 namespace fenmark::test {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32.h"
+#include "win32.h"
 
 namespace fenmark::test {
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/wlan_types.h"
+#include "wlan_types.h"
 
 namespace fenmark::test {
 

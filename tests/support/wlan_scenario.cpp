@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
-#include "wlan/adhoc_profile.h"
-#include "wlan/saved_network.h"
-#include "wlan/wlan_binding.h"
+#include "adhoc_profile.h"
+#include "saved_network.h"
+#include "wlan_binding.h"
 
 namespace fenmark::test {
 

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "api/wlan_adhoc_context.h"
+#include "wlan_adhoc_context.h"
 #include "sim_client.h"
 
 namespace fenmark::test {

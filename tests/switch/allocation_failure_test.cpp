@@ -8,9 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/call_boundary.h"
-#include "wlan/adhoc_switch.h"
-#include "wlan/wlan_binding.h"
+#include "call_boundary.h"
+#include "adhoc_switch.h"
+#include "wlan_binding.h"
 #include "wlan_scenario.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "wlan/adhoc_switch.h"
-#include "wlan/saved_network.h"
-#include "wlan/wlan_binding.h"
+#include "adhoc_switch.h"
+#include "saved_network.h"
+#include "wlan_binding.h"
 #include "scoped_variable.h"
 #include "wlan_scenario.h"
 

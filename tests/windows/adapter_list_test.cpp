@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "probe/adapter_list.h"
-#include "probe/local_identity.h"
-#include "probe/probe_datagram.h" // IsWirelessDescription
+#include "adapter_list.h"
+#include "local_identity.h"
+#include "probe_datagram.h" // IsWirelessDescription
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "program_directory.h"
 #include "simulated_wlan.h"
-#include "wlan/wlan_binding.h"
+#include "wlan_binding.h"
 
 namespace {
 

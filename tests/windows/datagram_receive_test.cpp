@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ace_session.h"
-#include "platform/datagram_receive.h"
+#include "ace_session.h"
+#include "datagram_receive.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "simulated_wlan.h"
-#include "wlan/wlan_binding.h"
+#include "wlan_binding.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "environment_variable.h"
-#include "wlan/adhoc_profile.h"
+#include "adhoc_profile.h"
 
 namespace {
 

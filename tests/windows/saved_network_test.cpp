@@ -8,7 +8,7 @@
 
 #include "environment_variable.h"
 #include "scratch_profile.h"
-#include "wlan/saved_network.h"
+#include "saved_network.h"
 
 namespace {
 

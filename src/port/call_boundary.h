@@ -5,7 +5,7 @@
 #include <exception>
 #include <new>
 
-#include "platform/win32.h"
+#include "win32.h"
 
 #if defined(__GLIBCXX__) && !defined(_WIN32)
 #include <cxxabi.h>

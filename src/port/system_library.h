@@ -1,7 +1,7 @@
 // Loading a library of the operating system's own.
 #pragma once
 
-#include "platform/win32.h"
+#include "win32.h"
 
 // Loads the system's copy of the library `name` (such as L"wlanapi.dll"),
 // never one that the application's directory, the current directory or PATH

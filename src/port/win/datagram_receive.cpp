@@ -1,7 +1,7 @@
 // The Windows half of the datagram receive's differences.
-#include "platform/datagram_receive.h"
+#include "datagram_receive.h"
 
-#include "platform/win32.h"
+#include "win32.h"
 
 #include <mswsock.h>
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/win32.h"
+#include "win32.h"
 
 struct WlanAdhocContext {
   DWORD negotiatedVersion = 0;

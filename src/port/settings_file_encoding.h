@@ -2,7 +2,7 @@
 // functions leave it to the caller.
 #pragma once
 
-#include "platform/win32.h"
+#include "win32.h"
 
 // Makes sure that the private-profile functions store any name written to
 // the file at `path` exactly. On Windows they write a new file in the 8-bit

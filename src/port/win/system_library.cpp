@@ -1,5 +1,5 @@
 // Only the system directory is searched.
-#include "platform/system_library.h"
+#include "system_library.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The first session builds ACE's object manager, which starts Winsock; the
 // last one destroys it again, so that nothing of ACE's outlives the use.
-#include "platform/ace_session.h"
+#include "ace_session.h"
 
 #include <ace/Init_ACE.h>
 

@@ -1,7 +1,7 @@
 // Windows writes a private-profile file in UTF-16 only when the file starts
 // with a UTF-16 byte-order mark; otherwise in the 8-bit code page, where a
 // name such as "カフェ" turns into question marks.
-#include "platform/settings_file_encoding.h"
+#include "settings_file_encoding.h"
 
 #include <algorithm>
 #include <string>
