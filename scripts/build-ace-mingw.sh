@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2317  # functions reached through "quietly" and the EXIT trap
-# Cross-builds ACE's core library for 64-bit Windows (mingw-w64, POSIX thread
-# model) from Debian's own source package, and installs headers and the
+# Cross-builds ACE's core library for Windows (mingw-w64, POSIX thread model,
+# x64 or x86) from Debian's own source package, and installs headers and the
 # library into a cache outside the clone, keyed by ACE's version, the target
 # and the linkage.  The build takes several minutes, so a later run that finds
 # a complete cache returns at once.
 #
-#   scripts/build-ace-mingw.sh [--linkage static|shared]
+#   scripts/build-ace-mingw.sh [--arch x86_64|i686] [--linkage static|shared]
 #
+# x86_64 (the default) builds for 64-bit Windows, i686 for 32-bit Windows.
 # static (the default): lib/libACE.a, for a self-contained Fenmark.dll.
 # shared: ACE's DLL, bin/libACE.dll (the name ACE's MinGW build gives it),
 # with lib/libACE.dll.a, its import library, and the toolchain's runtime DLLs
@@ -23,10 +24,8 @@
 #   FENMARK_ACE_KEEP_WORK=1  keep the build tree even after success
 set -euo pipefail
 
-readonly TRIPLE=x86_64-w64-mingw32
 readonly STAMP=.fenmark-ace-complete
 readonly JOBS=${FENMARK_ACE_MINGW_JOBS:-2}
-readonly PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev perl make xz-utils)
 readonly DEB_SRC_FILE=/etc/apt/sources.list.d/fenmark-deb-src
 
 log() { printf 'build-ace-mingw: %s\n' "$*" >&2; }
@@ -116,14 +115,22 @@ add_deb_src() {
 }
 
 LINKAGE=static
+ARCH=x86_64
 while (( $# )); do
   case $1 in
+    --arch) (( $# >= 2 )) || die "--arch wants x86_64 or i686"; ARCH=$2; shift 2 ;;
+    --arch=*) ARCH=${1#*=}; shift ;;
     --linkage) (( $# >= 2 )) || die "--linkage wants static or shared"; LINKAGE=$2; shift 2 ;;
     --linkage=*) LINKAGE=${1#*=}; shift ;;
     *) die "unknown argument $1" ;;
   esac
 done
 [[ $LINKAGE == static || $LINKAGE == shared ]] || die "--linkage is static or shared, not '$LINKAGE'"
+[[ $ARCH == x86_64 || $ARCH == i686 ]] || die "--arch is x86_64 or i686, not '$ARCH'"
+readonly TRIPLE=$ARCH-w64-mingw32
+# Debian spells the architecture with a dash in package names.
+readonly PACKAGES=("g++-mingw-w64-${ARCH//_/-}-posix" "binutils-mingw-w64-${ARCH//_/-}"
+  dpkg-dev perl make xz-utils)
 
 # The toolchain's runtime DLLs that the DLLs in a folder import, and those
 # that these import in turn, copied into the folder. The system's own DLLs
