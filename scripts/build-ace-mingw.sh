@@ -26,7 +26,6 @@ set -euo pipefail
 
 readonly STAMP=.fenmark-ace-complete
 readonly JOBS=${FENMARK_ACE_MINGW_JOBS:-2}
-readonly DEB_SRC_FILE=/etc/apt/sources.list.d/fenmark-deb-src
 
 log() { printf 'build-ace-mingw: %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -59,10 +58,8 @@ finish_with() {
   exit 0
 }
 
-apt_get() {
-  DEBIAN_FRONTEND=noninteractive apt-get -q -y \
-    -o DPkg::Lock::Timeout=900 -o Acquire::Retries=3 "$@"
-}
+# shellcheck source=lib/debian-source.sh
+source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/lib/debian-source.sh"
 
 APT_UPDATED=0
 apt_update_once() {
@@ -70,48 +67,6 @@ apt_update_once() {
     quietly apt_get update
     APT_UPDATED=1
   fi
-}
-
-# Debian's upstream part of a package version: 7.0.8+dfsg-2+b1 -> 7.0.8.
-upstream_of() {
-  local v=${1#*:}
-  v=${v%-*}
-  printf '%s\n' "${v%%[+~]*}"
-}
-
-candidate_version() {
-  apt-cache policy libace-dev 2>/dev/null | awk '$1 == "Candidate:" && $2 != "(none)" { print $2 }'
-}
-
-have_deb_src() {
-  local f
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [[ -f $f ]] || continue
-    grep -qE '^[[:space:]]*(Types:.*[[:space:]]deb-src([[:space:]]|$)|deb-src[[:space:]])' "$f" && return 0
-  done
-  return 1
-}
-
-# Source entries mirror the machine's own binary entries, so no archive host is
-# written down anywhere; only the type changes.
-add_deb_src() {
-  local tmp
-  tmp=$(mktemp)
-  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-    awk '/^[[:space:]]*#/ { next }
-         /^Types:/ { print "Types: deb-src"; next }
-         { print }' /etc/apt/sources.list.d/debian.sources >"$tmp"
-    install -m 0644 "$tmp" "$DEB_SRC_FILE.sources"
-    log "added $DEB_SRC_FILE.sources"
-  elif [[ -f /etc/apt/sources.list ]] && grep -qE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list; then
-    sed -nE 's/^([[:space:]]*)deb([[:space:]])/\1deb-src\2/p' /etc/apt/sources.list >"$tmp"
-    install -m 0644 "$tmp" "$DEB_SRC_FILE.list"
-    log "added $DEB_SRC_FILE.list"
-  else
-    rm -f "$tmp"
-    die "no Debian entry in /etc/apt/sources.list or sources.list.d/debian.sources to derive a deb-src entry from"
-  fi
-  rm -f "$tmp"
 }
 
 LINKAGE=static
@@ -164,10 +119,10 @@ for tool in apt-get apt-cache dpkg-query flock; do
   command -v "$tool" >/dev/null || die "$tool not found; this script expects Debian"
 done
 
-DEB_VERSION=$(candidate_version)
+DEB_VERSION=$(candidate_version libace-dev)
 if [[ -z $DEB_VERSION ]]; then
   apt_update_once
-  DEB_VERSION=$(candidate_version)
+  DEB_VERSION=$(candidate_version libace-dev)
 fi
 [[ -n $DEB_VERSION ]] || die "apt knows no libace-dev package"
 ACE_VERSION=$(upstream_of "$DEB_VERSION")
@@ -217,23 +172,7 @@ for tool in "$TRIPLE-gcc-posix" "$TRIPLE-g++-posix" "$TRIPLE-ar" "$TRIPLE-windre
   command -v "$tool" >/dev/null || die "$tool is still missing after installing packages"
 done
 
-if ! have_deb_src; then
-  add_deb_src
-  APT_UPDATED=0
-fi
-if ! apt-cache showsrc libace-dev 2>/dev/null | grep -q '^Package:'; then
-  apt_update_once
-fi
-
-# apt drops privileges to _apt for downloads and warns when that user cannot
-# write the target directory.
-mkdir -p "$WORK/dl"
-id _apt >/dev/null 2>&1 && chown _apt "$WORK/dl"
-(cd "$WORK/dl" && quietly apt_get source --download-only libace-dev) ||
-  die "could not fetch the source package of libace-dev"
-dsc=$(find "$WORK/dl" -maxdepth 1 -name '*.dsc' | head -n1)
-[[ -n $dsc ]] || die "no .dsc among the downloaded files"
-quietly dpkg-source -x "$dsc" "$WORK/src"
+unpack_source_package libace-dev "" "$WORK"
 
 export ACE_ROOT=$WORK/src
 unset MPC_ROOT
