@@ -1,8 +1,9 @@
 # The Windows suite as one CTest test of the Linux build, labelled "windows":
-# scripts/test-windows.sh cross-builds Fenmark.dll and its test programs
-# (build-windows/ beside the sources, kept between runs), checks the DLL's
-# tables and runs the programs under Wine against this build's reference
-# agent. FENMARK_SKIP_WINDOWS=1 in the environment of ctest skips it.
+# scripts/test-windows.sh runs the windows workflow presets (build-windows/
+# and build-windows-ace-dll/ beside the sources, kept between runs), whose own
+# CTest runs check the DLL's tables and every Windows test under Wine, against
+# this build's reference agent. FENMARK_SKIP_WINDOWS=1 in the environment of
+# ctest skips it.
 #
 # It runs alone: it compiles, and the probe tests that would share the two
 # cores with it wait for replies.

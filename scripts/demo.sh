@@ -31,22 +31,12 @@ work=$(mktemp -d)
 agent_pid=
 cleanup() {
   [[ -n $agent_pid ]] && kill "$agent_pid" 2>/dev/null || true
-  ip netns del "$host_ns" 2>/dev/null || true
-  ip netns del "$agent_ns" 2>/dev/null || true
+  "$root/scripts/netns-pair.sh" down "$host_ns" "$agent_ns"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-ip netns add "$host_ns"
-ip netns add "$agent_ns"
-ip link add fm-host netns "$host_ns" type veth peer name fm-agent netns "$agent_ns"
-ip -n "$host_ns" addr add 10.203.7.1/24 dev fm-host
-ip -n "$agent_ns" addr add 10.203.7.2/24 dev fm-agent
-for ns in "$host_ns" "$agent_ns"; do
-  ip -n "$ns" link set lo up
-done
-ip -n "$host_ns" link set fm-host up
-ip -n "$agent_ns" link set fm-agent up
+"$root/scripts/netns-pair.sh" up "$host_ns" "$agent_ns" 10.203.7.1/24 10.203.7.2/24
 
 export USERPROFILE=$work
 export FENMARK_WLANAPI=$build/simwlan/libsimwlan.so
@@ -101,6 +91,9 @@ echo "2. No agent answers: the start moves the interface onto the ad hoc network
 echo "   and the stop brings it back."
 rm -f "$FENMARK_SIMWLAN_STATE_FILE"
 coproc HOST { in_host_ns "$host_bin" --quiet 2>"$work/host2.log"; }
+# Bash forgets a coprocess's variables once it has exited, which it may do
+# before it is waited for.
+host_pid=$HOST_PID
 read -r line <&"${HOST[0]}"
 echo "    $line"
 show_log "$work/host2.log"
@@ -111,7 +104,7 @@ echo >&"${HOST[1]}"
 read -r line <&"${HOST[0]}"
 echo "    $line"
 status=0
-wait "$HOST_PID" || status=$?
+wait "$host_pid" || status=$?
 echo "    Simulated Wi-Fi after the stop:"
 show_state "$FENMARK_SIMWLAN_STATE_FILE"
 if [[ $status -ne 0 ]]; then

@@ -1,22 +1,21 @@
 #!/usr/bin/env bash
 # Builds and runs the tests under the sanitizers, each kind in a build
-# directory of its own beside the ordinary one:
+# directory of its own beside the ordinary one (their workflow presets):
 #
 #   scripts/test-sanitizers.sh address_undefined   every test, with
 #       AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer
-#       (build-asan)
+#       (the sanitizers preset, build-asan)
 #   scripts/test-sanitizers.sh thread              the probe's tests, whose two
 #       threads share the socket and the counters, with ThreadSanitizer
-#       (build-tsan; only the probe's targets are built)
+#       (the thread-sanitizer preset, build-tsan; only the probe's targets)
 #   scripts/test-sanitizers.sh                     both
 #
-# Any report fails the run: the builds stop at the first one. Exits nonzero on
-# failure; FENMARK_SKIP_SANITIZERS=1 skips (exit 77, which CTest reports as
-# skipped). Namespace tests need root, as in the ordinary run.
+# Any report fails the run. Exits nonzero on failure; FENMARK_SKIP_SANITIZERS=1
+# skips (exit 77, which CTest reports as skipped). Namespace tests need root,
+# as in the ordinary run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 skip=77
-jobs=2
 
 if [[ ${FENMARK_SKIP_SANITIZERS:-0} == 1 ]]; then
   echo "test-sanitizers: skipped (FENMARK_SKIP_SANITIZERS=1)"
@@ -26,39 +25,31 @@ kinds=("$@")
 [[ ${#kinds[@]} -gt 0 ]] || kinds=(address_undefined thread)
 
 "$root/scripts/install-deps.sh"
+cd "$root"
 
-configure() {
-  local build=$1 sanitize=$2
-  echo "test-sanitizers: configuring $build (-fsanitize=$sanitize)"
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DFENMARK_SANITIZE="$sanitize" -DFENMARK_BUILD_BENCH=OFF -DFENMARK_WARNINGS_AS_ERRORS=ON >/dev/null
-}
-
-build_targets() {
-  local build=$1
+# The build's own lines would bury the tests' output; they go to a log that
+# is shown when the build fails.
+workflow() { # PRESET [LAUNCHER...]
+  local preset=$1 log
   shift
-  echo "test-sanitizers: building $build"
-  local log=$build/sanitizer-build.log
-  if ! cmake --build "$build" -j "$jobs" "$@" >"$log" 2>&1; then
-    tail -n 80 "$log"
-    return 1
+  log=$(mktemp)
+  if "$@" cmake --workflow --preset "$preset" >"$log" 2>&1; then
+    grep -vE '^\[ *[0-9]+%\]|^(Scanning|Consolidate|Building|Linking)' "$log"
+    rm -f "$log"
+    return 0
   fi
-}
-
-run_address_undefined() {
-  local build=${FENMARK_ASAN_BUILD_DIR:-$root/build-asan}
-  configure "$build" address,undefined
-  build_targets "$build"
-  echo "test-sanitizers: every test under AddressSanitizer and UndefinedBehaviorSanitizer"
-  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  tail -n 120 "$log"
+  rm -f "$log"
+  return 1
 }
 
 # ThreadSanitizer maps its shadow memory at fixed places, which some kernels'
-# address randomisation gets in the way of; without randomisation it works.
-tsan_runner() {
-  local probe=$1
+# address randomisation gets in the way of; without randomisation (which
+# every process of the run inherits) it works.
+tsan_launcher() {
+  local probe=$root/build-tsan/tests/probe/probe_unit_test
+  cmake --preset thread-sanitizer >/dev/null
+  cmake --build --preset thread-sanitizer --target probe_unit_test >/dev/null
   if "$probe" --gtest_list_tests >/dev/null 2>&1; then
     return
   fi
@@ -71,24 +62,15 @@ tsan_runner() {
   return 1
 }
 
-run_thread() {
-  local build=${FENMARK_TSAN_BUILD_DIR:-$root/build-tsan}
-  configure "$build" thread
-  build_targets "$build" --target probe_unit_test probe_settle_test probe_netns_test \
-    stress_test fenmark_agent
-  local runner
-  runner=$(tsan_runner "$build/tests/probe/probe_unit_test")
-  echo "test-sanitizers: the probe's tests under ThreadSanitizer"
-  # No suppressions: ACE comes uninstrumented, but it synchronises through
-  # the pthread calls that the tool intercepts, and it has reported nothing.
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    $runner ctest --test-dir "$build" --output-on-failure -j "$jobs" -L probe
-}
-
 for kind in "${kinds[@]}"; do
   case $kind in
-    address_undefined|asan) run_address_undefined ;;
-    thread|tsan) run_thread ;;
+    address_undefined|asan) workflow sanitizers ;;
+    thread|tsan)
+      # No suppressions: ACE comes uninstrumented, but it synchronises through
+      # the pthread calls that the tool intercepts, and it has reported nothing.
+      launcher=$(tsan_launcher)
+      # shellcheck disable=SC2086  # the launcher is a command and its words
+      workflow thread-sanitizer $launcher ;;
     *) echo "test-sanitizers: unknown kind '$kind' (address_undefined, thread)" >&2; exit 2 ;;
   esac
 done
