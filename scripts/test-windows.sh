@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The Windows suite: the windows and windows-ace-dll workflow presets. Each
-# cross-builds Fenmark.dll and the Windows test programs with mingw-w64 and
-# runs them through CTest: the DLL's tables, then every test under Wine in a
+# The Windows suite: the windows (x64), windows-x86 and windows-ace-dll
+# workflow presets. Each cross-builds Fenmark.dll and the Windows test
+# programs with mingw-w64 and runs them through CTest: the DLL's tables,
+# version resource and release archive, then every test under Wine in a
 # network namespace of its own, joined by a veth pair to a second one where
-# the reference agent (a Linux program) answers (tests/windows).
+# the reference agent (a Linux program) answers (tests/windows). Where the
+# kernel runs no 32-bit programs, the x86 build's Wine tests are skipped and
+# say so.
 #
 #   scripts/test-windows.sh [--agent PATH]
 #
@@ -38,8 +41,14 @@ skip() { say "skipped: $*"; exit 77; }
 [[ $(id -u) -eq 0 ]] || skip "needs root for network namespaces and packages"
 
 start=$SECONDS
+# The 32-bit Wine comes from Debian's i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+  DEBIAN_FRONTEND=noninteractive apt-get -q -y -o DPkg::Lock::Timeout=900 update >/dev/null
+fi
 "$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-  wine64 googletest dpkg-dev
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine64 wine32:i386 googletest dpkg-dev \
+  python3-pefile
 FENMARK_PUGIXML_SOURCE_DIR=$("$root/scripts/pugixml-source.sh" | tail -n1)
 export FENMARK_PUGIXML_SOURCE_DIR
 if [[ -z $agent ]]; then
@@ -69,12 +78,14 @@ workflow() { # PRESET (whose build tree is build-PRESET)
 }
 
 status=0
-FENMARK_ACE_MINGW_PREFIX=$("$root/scripts/build-ace-mingw.sh" --linkage static | tail -n1)
+FENMARK_ACE_MINGW_PREFIX=$("$root/scripts/build-ace-mingw.sh" --arch x86_64 --linkage static | tail -n1)
 export FENMARK_ACE_MINGW_PREFIX
 workflow windows || status=1
+FENMARK_ACE_MINGW_PREFIX=$("$root/scripts/build-ace-mingw.sh" --arch i686 --linkage static | tail -n1)
+workflow windows-x86 || status=1
 # The DLL that links ACE as libACE.dll, for hosts that use ACE themselves, and
 # the host that shares its log.
-FENMARK_ACE_MINGW_PREFIX=$("$root/scripts/build-ace-mingw.sh" --linkage shared | tail -n1)
+FENMARK_ACE_MINGW_PREFIX=$("$root/scripts/build-ace-mingw.sh" --arch x86_64 --linkage shared | tail -n1)
 workflow windows-ace-dll || status=1
 say "finished in $((SECONDS - start)) s"
 exit "$status"

@@ -53,6 +53,9 @@ wine_environment() { # PREFIX
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}mscoree,mshtml=
   # No window system: keeps wineboot from trying to reach an X server at all.
   unset DISPLAY WAYLAND_DISPLAY
+  # Nor the machine's system bus: a namespace does not isolate its socket,
+  # and nothing of ours under Wine has any business there.
+  export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/fenmark-no-system-bus
 }
 
 net_ns_of() { readlink "/proc/$1/ns/net" 2>/dev/null; }

@@ -109,7 +109,9 @@ static_assert(sizeof(DOT11_SSID) == 36);
 static_assert(sizeof(WLAN_INTERFACE_INFO) == 532);
 static_assert(sizeof(WLAN_AVAILABLE_NETWORK) == 628);
 static_assert(offsetof(WLAN_AVAILABLE_NETWORK, dwFlags) == 620);
-static_assert(sizeof(WLAN_CONNECTION_PARAMETERS) == 40);
+// Three pointers among 32-bit fields: 40 bytes on 64-bit builds, and by the
+// same natural alignment six 4-byte fields on 32-bit ones.
+static_assert(sizeof(WLAN_CONNECTION_PARAMETERS) == (sizeof(void *) == 8 ? 40 : 24));
 static_assert(offsetof(WLAN_INTERFACE_INFO_LIST, InterfaceInfo) == 8);
 static_assert(offsetof(WLAN_AVAILABLE_NETWORK_LIST, Network) == 8);
 

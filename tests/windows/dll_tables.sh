@@ -4,6 +4,8 @@
 #   dll_tables.sh OBJDUMP DLL exports NAME...      exactly these exports, by plain name
 #   dll_tables.sh OBJDUMP DLL imports [DIR]        only the system's DLLs, and those
 #                                                  shipped in DIR beside it
+#   dll_tables.sh OBJDUMP EXE links NAME           NAME among the imports (linked
+#                                                  through its import library)
 set -euo pipefail
 objdump=$1 dll=$2 what=$3
 shift 3
@@ -35,5 +37,10 @@ case $what in
     done
     exit "$status"
     ;;
-  *) echo "usage: dll_tables.sh OBJDUMP DLL exports NAME... | imports [DIR]" >&2; exit 2 ;;
+  links)
+    imports=$("$objdump" -p "$dll" | awk '/DLL Name:/ { print $3 }' | tr '\n' ' ')
+    echo "imports: ${imports:-nothing}"
+    [[ " $imports" == *" $1 "* ]]
+    ;;
+  *) echo "usage: dll_tables.sh OBJDUMP DLL exports NAME... | imports [DIR] | links NAME" >&2; exit 2 ;;
 esac
