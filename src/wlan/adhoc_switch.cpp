@@ -15,13 +15,6 @@
 
 namespace {
 
-// An existing profile is kept: a failure here, "already exists" included,
-// leaves the connection request to report whether the profile is usable.
-void SetAdhocProfile(HANDLE clientHandle, const GUID *interfaceGuid,
-                     const std::basic_string<WCHAR> &document) {
-  SetProfile(clientHandle, interfaceGuid, document.c_str());
-}
-
 // The name of the profile through which the interface is connected, exactly
 // as the service lists it, into savedName. An interface that is on a
 // network no listing shows as connected (ERROR_NOT_FOUND), or whose listed
@@ -112,7 +105,9 @@ DWORD TakeNotListedPath(const WlanAdhocContext *context,
   if (error != ERROR_SUCCESS)
     return error;
 
-  SetAdhocProfile(clientHandle, interfaceGuid, document);
+  // An existing profile is kept: a failure here, "already exists" included,
+  // leaves the connection request to report whether the profile is usable.
+  SetProfile(clientHandle, interfaceGuid, document.c_str());
   return ConnectOrRejoin(context, interfaceGuid, onNetwork, savedName);
 }
 
