@@ -8,7 +8,7 @@
 # (e.g. --benchmark_filter=ParseAgentReply).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${FENMARK_BUILD_DIR:-$root/build}
+build=$root/build
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "bench: needs root, to make the network namespaces that the benchmarks send in" >&2
@@ -16,8 +16,9 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 2 --target fenmark_bench >/dev/null
+cd "$root"
+cmake --preset default >/dev/null
+cmake --build --preset default --target fenmark_bench >/dev/null
 
 log=$build/bench/bench.log
 json=$build/bench/bench.json

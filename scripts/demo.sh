@@ -7,7 +7,7 @@
 # the simulated one, with one wireless interface connected to a home network.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${FENMARK_BUILD_DIR:-$root/build}
+build=$root/build
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "demo: needs root, to make the network namespaces that the probe runs in" >&2
@@ -16,9 +16,8 @@ fi
 
 "$root/scripts/install-deps.sh"
 echo "Building..."
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" \
-  --target Fenmark fenmark_host fenmark_agent simwlan simwlan_state >/dev/null
+(cd "$root" && cmake --preset default >/dev/null &&
+  cmake --build --preset default --target Fenmark fenmark_host fenmark_agent simwlan simwlan_state >/dev/null)
 
 host_bin=$build/bin/fenmark_host
 agent_bin=$build/bin/fenmark_agent
