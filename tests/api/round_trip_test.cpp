@@ -1,7 +1,9 @@
 // Whole round trips through the two exported functions, in network
 // namespaces of the test's own, against the simulated Native Wifi service:
-// what each call returns, what it asks of the service, the settings file and
-// the service's state afterwards.
+// what each call returns, the state it leaves the user's interface in, the
+// settings file, and that every block and the handle are given back. The
+// order of the calls behind each path is pinned once, in the switch's and
+// the restore's tables.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "wlan_adhoc_context.h"
-#include "exported_library.h"
+#include "block_ledger.h"
+#include "fenmark_library.h"
 #include "probe_netns_fixture.h"
 #include "scratch_directory.h"
 #include "sim_client.h"
@@ -24,8 +27,13 @@ namespace fenmark::test {
 namespace {
 
 using testing::ElementsAre;
-using testing::ElementsAreArray;
 using Json = nlohmann::json;
+
+// The record behind the opaque type, for the tests' eyes only: it is the
+// context itself, with nothing added.
+const WlanAdhocContext &Inside(const FenmarkContext *context) {
+  return *reinterpret_cast<const WlanAdhocContext *>(context);
+}
 
 Json HomeInterface(const char *state = "connected") {
   return {{"description", "Simulated wireless adapter"},
@@ -80,17 +88,29 @@ protected:
     return text.str();
   }
 
-  // Runs a start, then clears the call log so that the stop's calls stand
-  // alone.
   FenmarkContext *Start(uint32_t &result) {
-    FenmarkContext *context = library_.Start(&result);
+    FenmarkContext *context = library_.start(&result);
     EXPECT_NE(context, nullptr);
     return context;
   }
+  uint32_t Stop(FenmarkContext *context) { return library_.stop(context); }
 
-  std::vector<std::string> TakeCalls() {
-    std::vector<std::string> names = sim_->CallNames();
-    sim_->ClearCalls();
+  // The calls that change the user's interface or its profiles.
+  std::vector<std::string> ChangingCalls() const {
+    std::vector<std::string> names;
+    for (const std::string &name : sim_->CallNames())
+      if (name == "WlanDisconnect" || name == "WlanConnect" || name == "WlanSetProfile" ||
+          name == "WlanDeleteProfile")
+        names.push_back(name);
+    return names;
+  }
+
+  // The names of the profiles that the interface stores.
+  std::vector<std::string> Profiles(std::size_t index = 0) const {
+    std::vector<std::string> names;
+    const Json state = sim_->State();
+    for (const Json &profile : state["interfaces"][index]["profiles"])
+      names.push_back(profile["name"].get<std::string>());
     return names;
   }
 
@@ -102,13 +122,12 @@ protected:
   }
 
   void ExpectBlocksAndHandleReleased() const {
-    EXPECT_EQ(sim_->Outstanding(), 0u);
-    EXPECT_EQ(sim_->Faults(), 0u);
+    ExpectBlocksAccountedFor(*sim_);
     EXPECT_EQ(sim_->State().value("openHandles", -1), 0);
   }
 
   ScratchDirectory home_;
-  ExportedLibrary library_;
+  const FenmarkLibrary &library_ = LoadFenmark();
   std::optional<SimWlan> sim_;
 };
 
@@ -118,23 +137,14 @@ TEST_F(RoundTripTest, NoAgentSwitchesAndTheStopGoesBackToTheHomeNetwork) {
   uint32_t result = 99;
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, 0u);
-  EXPECT_EQ(ExportedLibrary::Inside(context).adhocStarted, 1u);
-  EXPECT_THAT(TakeCalls(),
-              ElementsAre("WlanOpenHandle", "WlanEnumInterfaces",
-                          "WlanGetAvailableNetworkList", "WlanFreeMemory",
-                          "WlanGetAvailableNetworkList", "WlanDisconnect", "WlanFreeMemory",
-                          "WlanSetProfile", "WlanConnect", "WlanFreeMemory"));
+  EXPECT_EQ(Inside(context).adhocStarted, 1u);
   EXPECT_EQ(InterfaceState(), "ad_hoc_network_formed on 'qevadhoc'");
+  EXPECT_THAT(Profiles(), ElementsAre("home", "qevadhoc"));
   EXPECT_THAT(SettingsText().value_or(""), testing::HasSubstr("old_profile_name=home"));
 
-  EXPECT_EQ(library_.Stop(context), 0u);
-  EXPECT_THAT(TakeCalls(),
-              ElementsAre("WlanEnumInterfaces", "WlanGetAvailableNetworkList",
-                          "WlanDisconnect", "WlanDeleteProfile", "WlanConnect",
-                          "WlanFreeMemory", "WlanFreeMemory", "WlanCloseHandle"));
+  EXPECT_EQ(Stop(context), 0u);
   EXPECT_EQ(InterfaceState(), "connected on 'home'");
-  EXPECT_EQ(sim_->State()["interfaces"][0]["profiles"].size(), 1u)
-      << "the ad hoc profile is gone";
+  EXPECT_THAT(Profiles(), ElementsAre("home")) << "the ad hoc profile is gone";
   EXPECT_THAT(SettingsText().value_or(""), testing::HasSubstr("old_profile_name=home"))
       << "the stop only reads the saved name";
   ExpectBlocksAndHandleReleased();
@@ -149,18 +159,14 @@ TEST_F(RoundTripTest, AdhocNetworkAlreadyConnected) {
   uint32_t result = 0;
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, 1230u);
-  EXPECT_EQ(ExportedLibrary::Inside(context).adhocStarted, 1u);
-  EXPECT_THAT(TakeCalls(), ElementsAre("WlanOpenHandle", "WlanEnumInterfaces",
-                                       "WlanGetAvailableNetworkList", "WlanFreeMemory",
-                                       "WlanFreeMemory"));
+  EXPECT_EQ(Inside(context).adhocStarted, 1u);
+  EXPECT_EQ(InterfaceState(), "ad_hoc_network_formed on 'qevadhoc'");
+  EXPECT_THAT(ChangingCalls(), ElementsAre()) << "the start changes nothing";
   EXPECT_EQ(SettingsText(), "[wlan]\nold_profile_name=home\n") << "not written";
 
-  EXPECT_EQ(library_.Stop(context), 0u);
-  EXPECT_THAT(TakeCalls(),
-              ElementsAre("WlanEnumInterfaces", "WlanGetAvailableNetworkList",
-                          "WlanDisconnect", "WlanDeleteProfile", "WlanConnect",
-                          "WlanFreeMemory", "WlanFreeMemory", "WlanCloseHandle"));
+  EXPECT_EQ(Stop(context), 0u);
   EXPECT_EQ(InterfaceState(), "connected on 'home'");
+  EXPECT_THAT(Profiles(), ElementsAre("home")) << "the ad hoc profile is gone";
   ExpectBlocksAndHandleReleased();
 }
 
@@ -170,7 +176,7 @@ TEST_F(RoundTripTest, NoWirelessInterface) {
   uint32_t result = 0;
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, 632u);
-  EXPECT_EQ(library_.Stop(context), 632u);
+  EXPECT_EQ(Stop(context), 632u);
   EXPECT_EQ(sim_->CallsTo("WlanEnumInterfaces").size(), 2u);
   EXPECT_EQ(sim_->CallsTo("WlanCloseHandle").size(), 1u);
   EXPECT_FALSE(SettingsText()) << "no connection was requested";
@@ -187,13 +193,11 @@ TEST_F(RoundTripTest, NoWlanConnect) {
   EXPECT_EQ(result, 126u);
   EXPECT_EQ(InterfaceState(), "connected on 'home'");
   EXPECT_FALSE(SettingsText()) << "nothing to save for a switch that cannot happen";
-  TakeCalls();
 
-  EXPECT_EQ(library_.Stop(context), 1222u);
-  EXPECT_THAT(TakeCalls(), ElementsAre("WlanEnumInterfaces", "WlanGetAvailableNetworkList",
-                                       "WlanFreeMemory", "WlanFreeMemory", "WlanCloseHandle"));
+  EXPECT_EQ(Stop(context), 1222u);
+  EXPECT_THAT(ChangingCalls(), ElementsAre()) << "nothing to undo";
   EXPECT_EQ(InterfaceState(), "connected on 'home'");
-  EXPECT_EQ(sim_->State()["interfaces"][0]["profiles"].size(), 1u);
+  EXPECT_THAT(Profiles(), ElementsAre("home"));
   ExpectBlocksAndHandleReleased();
 }
 
@@ -204,16 +208,17 @@ TEST_F(RoundTripTest, AnAgentAnswersAndNothingIsTouched) {
   uint32_t result = 99;
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, 0u);
-  const WlanAdhocContext &inside = ExportedLibrary::Inside(context);
+  const WlanAdhocContext &inside = Inside(context);
   EXPECT_EQ(inside.adhocStarted, 0u);
   EXPECT_EQ(inside.wirelessReplies.load(), 1u);
   EXPECT_EQ(inside.negotiatedVersion, 2u);
-  EXPECT_THAT(TakeCalls(), ElementsAre("WlanOpenHandle"));
+  EXPECT_EQ(InterfaceState(), "connected on 'home'");
   EXPECT_FALSE(SettingsText());
 
-  EXPECT_EQ(library_.Stop(context), 0u);
-  EXPECT_THAT(TakeCalls(), ElementsAre("WlanCloseHandle"));
+  EXPECT_EQ(Stop(context), 0u);
+  EXPECT_THAT(ChangingCalls(), ElementsAre()) << "nothing is touched";
   EXPECT_EQ(InterfaceState(), "connected on 'home'");
+  EXPECT_THAT(Profiles(), ElementsAre("home"));
   ExpectBlocksAndHandleReleased();
 }
 
@@ -225,11 +230,12 @@ TEST_F(RoundTripTest, RepliesWithLinkFlagTwoDoNotStopTheSwitch) {
   uint32_t result = 99;
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, 0u);
-  EXPECT_EQ(ExportedLibrary::Inside(context).adhocStarted, 1u);
+  EXPECT_EQ(Inside(context).adhocStarted, 1u);
   EXPECT_EQ(InterfaceState(), "ad_hoc_network_formed on 'qevadhoc'");
   ASSERT_TRUE(Agent().WaitForLine("probe from", std::chrono::seconds(5)))
       << "the agent saw the probe";
-  EXPECT_EQ(library_.Stop(context), 0u);
+  EXPECT_EQ(Stop(context), 0u);
+  EXPECT_EQ(InterfaceState(), "connected on 'home'");
   ExpectBlocksAndHandleReleased();
 }
 
@@ -255,41 +261,20 @@ TEST_P(NoApiTest, StillProbesAndReportsTheMissingApi) {
   }
 
   uint32_t result = 99;
-  FenmarkContext *context = library_.Start(&result);
+  FenmarkContext *context = library_.start(&result);
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(result, c.startResult);
-  const WlanAdhocContext &inside = ExportedLibrary::Inside(context);
+  const WlanAdhocContext &inside = Inside(context);
   EXPECT_EQ(inside.adhocStarted, c.adhocStarted);
   EXPECT_EQ(inside.clientHandle, nullptr);
   EXPECT_EQ(inside.negotiatedVersion, 0u);
-  EXPECT_EQ(library_.Stop(context), c.stopResult);
+  EXPECT_EQ(Stop(context), c.stopResult);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoApiTest,
                          testing::Values(NoApiCase{"AgentAnswers", true, 0, 0, 0},
                                          NoApiCase{"NoAgent", false, 126, 1, 126}),
                          [](const auto &param) { return std::string(param.param.name); });
-
-// Without WlanOpenHandle no handle is opened and the version stays 0: the
-// service then turns the switch down for the missing handle, and that is the
-// start's result.
-TEST_F(RoundTripTest, WithoutWlanOpenHandleTheVersionStaysZero) {
-  Service(Scenario({HomeInterface()}), "simwlan_no_open_handle");
-
-  uint32_t result = 0;
-  FenmarkContext *context = Start(result);
-  const WlanAdhocContext &inside = ExportedLibrary::Inside(context);
-  EXPECT_EQ(inside.negotiatedVersion, 0u);
-  EXPECT_EQ(inside.clientHandle, nullptr);
-  const auto enumerations = sim_->CallsTo("WlanEnumInterfaces");
-  ASSERT_EQ(enumerations.size(), 1u);
-  EXPECT_NE(result, 0u);
-  EXPECT_EQ(result, enumerations[0]["result"].get<uint32_t>());
-
-  library_.Stop(context);
-  EXPECT_EQ(sim_->CallsTo("WlanCloseHandle").size(), 1u) << "closed once, null or not";
-  EXPECT_EQ(sim_->Outstanding(), 0u);
-}
 
 // The user's network comes first. Each row is a way a switch or a restore
 // can go wrong, through the two exported functions: after the stop the
@@ -361,16 +346,14 @@ TEST_P(FailureRowTest, TheUserKeepsTheirNetwork) {
   uint32_t result = 99;
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, row.startResult);
-  EXPECT_EQ(ExportedLibrary::Inside(context).adhocStarted, 1u);
+  EXPECT_EQ(Inside(context).adhocStarted, 1u);
   EXPECT_EQ(InterfaceState(), row.afterStart);
   if (row.between)
     row.between(*this);
 
-  EXPECT_EQ(library_.Stop(context), row.stopResult);
+  EXPECT_EQ(Stop(context), row.stopResult);
   EXPECT_EQ(InterfaceState(), row.afterStop);
-  EXPECT_EQ(sim_->Outstanding(), 0u);
-  EXPECT_EQ(sim_->Faults(), 0u);
-  EXPECT_EQ(sim_->State().value("openHandles", -1), 0);
+  ExpectBlocksAndHandleReleased();
   // No request ever named an empty profile.
   for (const Json &connect : sim_->CallsTo("WlanConnect"))
     EXPECT_NE(connect.value("profileName", std::string()), "");
@@ -440,8 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The start's allocation failure gives a null context; a host that hands
 // it on must not crash.
 TEST(WlanAdhocStop, NullIsRefusedWithInvalidParameter) {
-  ExportedLibrary library;
-  EXPECT_EQ(library.Stop(nullptr), 87u);
+  EXPECT_EQ(LoadFenmark().stop(nullptr), 87u);
 }
 
 } // namespace

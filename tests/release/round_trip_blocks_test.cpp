@@ -1,15 +1,12 @@
 // Whole round trips through the two exported functions, with no agent on the
-// network so that every start goes on to the switch, against every variant of
-// the simulated service and a failure of each call it answers: whatever path
-// the start and the stop take, every block that the service hands out comes
-// back exactly once, no more than two are held at once, and the client
-// handle is closed.
-#include <dlfcn.h>
-
-#include <algorithm>
+// network so that every start goes on to the switch, against the simulated
+// service less each entry point in turn and with a failure of each call it
+// answers: whatever path the start and the stop take, every block that the
+// service hands out comes back exactly once, no more than two are held at
+// once, and the client handle is closed. The exported functions are built
+// into this test, so that it can put an entry point of the process's one
+// binding aside.
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,9 +14,13 @@
 #include <nlohmann/json.hpp>
 
 #include "fenmark/fenmark.h"
+#include "block_ledger.h"
+#include "entry_point_aside.h"
 #include "probe_netns_fixture.h"
 #include "scratch_directory.h"
 #include "sim_client.h"
+#include "wlan_adhoc_context.h"
+#include "wlan_binding.h"
 
 namespace fenmark::test {
 namespace {
@@ -56,7 +57,8 @@ Json Scenario(std::vector<Json> interfaces, Json failures = Json::array()) {
 
 struct RoundTripCase {
   std::string name;
-  std::string variant;
+  // The entry point put aside; empty: none.
+  std::string missing;
   Json scenario;
 };
 
@@ -64,85 +66,31 @@ void PrintTo(const RoundTripCase &c, std::ostream *out) { *out << c.name; }
 
 std::vector<RoundTripCase> Cases() {
   std::vector<RoundTripCase> cases = {
-      {"Home", "simwlan", Scenario({HomeInterface()})},
-      {"CafeThenHome", "simwlan", Scenario({CafeInterface(), HomeInterface()})},
-      {"AlreadyOnAdhoc", "simwlan", Scenario({AdhocInterface()})},
-      {"NoInterface", "simwlan", Scenario({})},
+      {"Home", "", Scenario({HomeInterface()})},
+      {"CafeThenHome", "", Scenario({CafeInterface(), HomeInterface()})},
+      {"AlreadyOnAdhoc", "", Scenario({AdhocInterface()})},
+      {"NoInterface", "", Scenario({})},
   };
-  for (const char *missing : {"connect", "open_handle", "close_handle", "enum_interfaces",
-                              "network_list", "disconnect", "set_profile", "delete_profile",
-                              "free_memory"})
-    cases.push_back({std::string("Without_") + missing, std::string("simwlan_no_") + missing,
-                     Scenario({HomeInterface()})});
+  for (const char *missing : {"WlanConnect", "WlanOpenHandle", "WlanCloseHandle",
+                              "WlanEnumInterfaces", "WlanGetAvailableNetworkList",
+                              "WlanDisconnect", "WlanSetProfile", "WlanDeleteProfile",
+                              "WlanFreeMemory"})
+    cases.push_back({std::string("Without_") + missing, missing, Scenario({HomeInterface()})});
   // Failing the first call of a kind hits the start; failing every one hits
   // the stop as well.
   for (const char *call : {"WlanEnumInterfaces", "WlanGetAvailableNetworkList", "WlanDisconnect",
                            "WlanSetProfile", "WlanConnect", "WlanDeleteProfile"}) {
     const Json once = {{"call", call}, {"error", SERVICE_NOT_ACTIVE}, {"times", 1}};
     const Json always = {{"call", call}, {"error", SERVICE_NOT_ACTIVE}};
-    cases.push_back({std::string(call) + "FailsOnce", "simwlan",
+    cases.push_back({std::string(call) + "FailsOnce", "",
                      Scenario({CafeInterface(), HomeInterface()}, Json::array({once}))});
-    cases.push_back({std::string(call) + "FailsAlways", "simwlan",
+    cases.push_back({std::string(call) + "FailsAlways", "",
                      Scenario({CafeInterface(), HomeInterface()}, Json::array({always}))});
   }
   return cases;
 }
 
-// libFenmark.so as a host loads it.
-class Library {
-public:
-  Library() : module_(dlopen(FENMARK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {
-    if (!module_)
-      return;
-    start_ = reinterpret_cast<decltype(&WlanAdhocStart_)>(dlsym(module_, "WlanAdhocStart_"));
-    stop_ = reinterpret_cast<decltype(&WlanAdhocStop_)>(dlsym(module_, "WlanAdhocStop_"));
-  }
-  Library(const Library &) = delete;
-  Library &operator=(const Library &) = delete;
-  // Never closed: the library's Native Wifi binding lasts for the process.
-
-  bool Loaded() const { return start_ && stop_; }
-  FenmarkContext *Start(std::uint32_t *result) const { return start_(result); }
-  std::uint32_t Stop(FenmarkContext *context) const { return stop_(context); }
-
-private:
-  void *module_;
-  decltype(&WlanAdhocStart_) start_ = nullptr;
-  decltype(&WlanAdhocStop_) stop_ = nullptr;
-};
-
-// Every block handed out is released once, no release is a fault, and at
-// most two blocks are held at any time; without WlanFreeMemory nothing is
-// released.
-void ExpectEachBlockReleasedOnce(const SimWlan &sim, bool canRelease) {
-  std::set<std::uint64_t> held;
-  std::map<std::uint64_t, int> releases;
-  std::size_t mostHeld = 0;
-  for (const Json &entry : sim.Calls()) {
-    SCOPED_TRACE(entry.dump());
-    if (entry.at("call") != "WlanFreeMemory") {
-      if (entry.contains("blockId"))
-        held.insert(entry.at("blockId").get<std::uint64_t>());
-      mostHeld = std::max(mostHeld, held.size());
-      continue;
-    }
-    ASSERT_FALSE(entry.contains("fault"));
-    const auto block = entry.at("blockId").get<std::uint64_t>();
-    EXPECT_EQ(++releases[block], 1) << "block " << block << " released again";
-    EXPECT_EQ(held.erase(block), 1u) << "block " << block << " was not held";
-  }
-  EXPECT_EQ(sim.Faults(), 0u);
-  if (canRelease) {
-    EXPECT_LE(mostHeld, 2u);
-    EXPECT_TRUE(held.empty()) << held.size() << " blocks never released";
-    EXPECT_EQ(sim.Outstanding(), 0u);
-  } else {
-    EXPECT_TRUE(releases.empty());
-  }
-}
-
-class RoundTripBlocksTest : public ProbeNetnsTest,
-                            public testing::WithParamInterface<RoundTripCase> {
+class RoundTripInNamespace : public ProbeNetnsTest {
 protected:
   void SetUp() override {
     ProbeNetnsTest::SetUp();
@@ -156,26 +104,63 @@ protected:
   ScratchDirectory home_;
 };
 
+class RoundTripBlocksTest : public RoundTripInNamespace,
+                            public testing::WithParamInterface<RoundTripCase> {};
+
+// Binds the process's one binding to the service and puts `missing` aside;
+// the start that follows finds the table bound and keeps it as it is.
+void BindWithout(const std::string &missing) {
+  UseSimWlan();
+  HANDLE unused = nullptr;
+  LoadWlanApi(&unused);
+  ASSERT_NE(g_wlanFunctionTable.module, nullptr);
+  PutEntryPointAside(missing);
+}
+
 TEST_P(RoundTripBlocksTest, EveryBlockComesBackOnce) {
   const RoundTripCase &c = GetParam();
-  UseSimWlan(c.variant);
-  SimWlan sim(c.variant);
+  ASSERT_NO_FATAL_FAILURE(BindWithout(c.missing));
+  SimWlan sim;
   sim.Load(c.scenario);
-  const Library library;
-  ASSERT_TRUE(library.Loaded()) << FENMARK_LIBRARY_PATH;
   ASSERT_FALSE(InInitialNetworkNamespace());
 
   std::uint32_t startResult = 0;
-  FenmarkContext *context = library.Start(&startResult);
+  FenmarkContext *context = WlanAdhocStart_(&startResult);
   ASSERT_NE(context, nullptr);
-  library.Stop(context);
+  WlanAdhocStop_(context);
 
-  ExpectEachBlockReleasedOnce(sim, c.variant != "simwlan_no_free_memory");
-  const bool canClose = c.variant != "simwlan_no_close_handle";
+  ExpectBlocksAccountedFor(sim, c.missing != "WlanFreeMemory");
+  const bool canClose = c.missing != "WlanCloseHandle";
   EXPECT_EQ(sim.CallsTo("WlanCloseHandle").size(), canClose ? 1u : 0u);
   if (canClose) {
     EXPECT_EQ(sim.State().value("openHandles", -1), 0);
   }
+}
+
+// Without WlanOpenHandle no handle is opened and the version stays 0: the
+// service then turns the switch down for the missing handle, and that is the
+// start's result.
+TEST_F(RoundTripInNamespace, WithoutWlanOpenHandleTheVersionStaysZero) {
+  ASSERT_NO_FATAL_FAILURE(BindWithout("WlanOpenHandle"));
+  SimWlan sim;
+  sim.Load(Scenario({HomeInterface()}));
+
+  std::uint32_t result = 0;
+  FenmarkContext *context = WlanAdhocStart_(&result);
+  ASSERT_NE(context, nullptr);
+  // The record behind the opaque type is the context itself.
+  const auto &inside = *reinterpret_cast<const WlanAdhocContext *>(context);
+  EXPECT_EQ(inside.negotiatedVersion, 0u);
+  EXPECT_EQ(inside.clientHandle, nullptr);
+  const auto enumerations = sim.CallsTo("WlanEnumInterfaces");
+  ASSERT_EQ(enumerations.size(), 1u);
+  EXPECT_NE(result, 0u);
+  EXPECT_EQ(result, enumerations[0]["result"].get<std::uint32_t>());
+
+  WlanAdhocStop_(context);
+  EXPECT_EQ(sim.CallsTo("WlanCloseHandle").size(), 1u) << "closed once, null or not";
+  EXPECT_EQ(sim.Outstanding(), 0u);
+  EXPECT_EQ(sim.State()["interfaces"][0]["state"], "connected") << "the user's network stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RoundTripBlocksTest, testing::ValuesIn(Cases()),

@@ -23,7 +23,8 @@ using ::testing::ElementsAreArray;
 struct RestoreCase {
   std::string name;
   WlanScenario scenario;
-  std::string variant = "simwlan";
+  // The entry point put aside, as if wlanapi.dll lacked it.
+  std::string missing = "";
   // What the start left in the settings file; nullopt: no file.
   std::optional<std::string> saved = "home";
   DWORD result = 0;
@@ -41,7 +42,7 @@ class RestoreSavedNetworkTest : public WlanScenarioTest,
 
 TEST_P(RestoreSavedNetworkTest, TakesItsPath) {
   const RestoreCase &c = GetParam();
-  if (!Start(c.scenario, c.variant, c.saved))
+  if (!Start(c.scenario, c.missing, c.saved))
     return;
   if (c.settingsUnreadable)
     std::filesystem::create_directory(SettingsFile());
@@ -52,7 +53,7 @@ TEST_P(RestoreSavedNetworkTest, TakesItsPath) {
 
   EXPECT_THAT(CallSummary(), ElementsAreArray(c.calls));
   ExpectConstantArguments();
-  ExpectBlocksAccountedFor(c.variant != "simwlan_no_free_memory");
+  ExpectBlocksAccountedFor(Sim(), c.missing != "WlanFreeMemory");
   ExpectContextUnchanged();
   EXPECT_EQ(SettingsFileBytes(), settingsBefore);
   EXPECT_THAT(InterfaceSummary(), ElementsAreArray(c.after.value_or(stateBefore)));
@@ -85,7 +86,7 @@ const std::string kOnAdhoc = "ad_hoc_network_formed on 'qevadhoc' [qevadhoc]";
 const RestoreCase kPaths[] = {
     {.name = "EnumerationMissing",
      .scenario = MovedOnto(),
-     .variant = "simwlan_no_enum_interfaces",
+     .missing = "WlanEnumInterfaces",
      .result = ERROR_MOD_NOT_FOUND,
      .calls = {}},
     {.name = "EnumerationFails",
@@ -187,20 +188,20 @@ const RestoreCase kEdgeCases[] = {
      .after = {{kBackHome}}},
     {.name = "DisconnectMissing",
      .scenario = MovedOnto(),
-     .variant = "simwlan_no_disconnect",
+     .missing = "WlanDisconnect",
      .result = ERROR_MOD_NOT_FOUND,
      .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'", "free network",
                "free interfaces"},
      .after = {{kBackHome}}},
     {.name = "DeleteMissing",
      .scenario = MovedOnto(),
-     .variant = "simwlan_no_delete_profile",
+     .missing = "WlanDeleteProfile",
      .calls = {"enum", "list 0", "disconnect 0", "connect 0 'home'", "free network",
                "free interfaces"},
      .after = {{"connected on 'home' [qevadhoc,home]"}}},
     {.name = "ConnectMissing",
      .scenario = MovedOnto(),
-     .variant = "simwlan_no_connect",
+     .missing = "WlanConnect",
      .result = ERROR_MOD_NOT_FOUND,
      .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "free network",
                "free interfaces"},
@@ -214,12 +215,12 @@ const RestoreCase kEdgeCases[] = {
      .calls = {"enum", "list 0", "list 1", "free interfaces"}},
     {.name = "NetworkListMissing",
      .scenario = MovedOnto(),
-     .variant = "simwlan_no_network_list",
+     .missing = "WlanGetAvailableNetworkList",
      .result = ERROR_NO_NETWORK,
      .calls = {"enum", "free interfaces"}},
     {.name = "FreeMemoryMissing",
      .scenario = MovedOnto(),
-     .variant = "simwlan_no_free_memory",
+     .missing = "WlanFreeMemory",
      .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'"},
      .after = {{kBackHome}}},
     // Version 1 of the API knows the network under its longer name only.

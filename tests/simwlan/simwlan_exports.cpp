@@ -1,6 +1,7 @@
-// The exported entry points of one variant of the simulated service. Each
-// variant compiles this file with SIMWLAN_OMIT_<name> for the Native Wifi
-// entry point it lacks; the control interface is in every variant.
+// The exported entry points of one variant of the simulated service. The
+// variant that lacks WlanConnect, which proves the library's lookup, compiles
+// this file with SIMWLAN_OMIT_WlanConnect; the control interface is in every
+// variant.
 //
 // Everything else in the shared object is hidden (visibility preset and the
 // version script simwlan.map).
@@ -15,35 +16,27 @@ using simwlan::Service;
 
 extern "C" {
 
-#ifndef SIMWLAN_OMIT_WlanOpenHandle
 DWORD WINAPI WlanOpenHandle(DWORD dwClientVersion, PVOID pReserved,
                             PDWORD pdwNegotiatedVersion, PHANDLE phClientHandle) {
   return Service::Instance().OpenHandle(dwClientVersion, pReserved, pdwNegotiatedVersion,
                                         phClientHandle);
 }
-#endif
 
-#ifndef SIMWLAN_OMIT_WlanCloseHandle
 DWORD WINAPI WlanCloseHandle(HANDLE hClientHandle, PVOID pReserved) {
   return Service::Instance().CloseHandle(hClientHandle, pReserved);
 }
-#endif
 
-#ifndef SIMWLAN_OMIT_WlanEnumInterfaces
 DWORD WINAPI WlanEnumInterfaces(HANDLE hClientHandle, PVOID pReserved,
                                 PWLAN_INTERFACE_INFO_LIST *ppInterfaceList) {
   return Service::Instance().EnumInterfaces(hClientHandle, pReserved, ppInterfaceList);
 }
-#endif
 
-#ifndef SIMWLAN_OMIT_WlanGetAvailableNetworkList
 DWORD WINAPI WlanGetAvailableNetworkList(HANDLE hClientHandle, const GUID *pInterfaceGuid,
                                          DWORD dwFlags, PVOID pReserved,
                                          PWLAN_AVAILABLE_NETWORK_LIST *ppAvailableNetworkList) {
   return Service::Instance().GetAvailableNetworkList(hClientHandle, pInterfaceGuid, dwFlags,
                                                      pReserved, ppAvailableNetworkList);
 }
-#endif
 
 #ifndef SIMWLAN_OMIT_WlanConnect
 DWORD WINAPI WlanConnect(HANDLE hClientHandle, const GUID *pInterfaceGuid,
@@ -53,13 +46,10 @@ DWORD WINAPI WlanConnect(HANDLE hClientHandle, const GUID *pInterfaceGuid,
 }
 #endif
 
-#ifndef SIMWLAN_OMIT_WlanDisconnect
 DWORD WINAPI WlanDisconnect(HANDLE hClientHandle, const GUID *pInterfaceGuid, PVOID pReserved) {
   return Service::Instance().Disconnect(hClientHandle, pInterfaceGuid, pReserved);
 }
-#endif
 
-#ifndef SIMWLAN_OMIT_WlanSetProfile
 DWORD WINAPI WlanSetProfile(HANDLE hClientHandle, const GUID *pInterfaceGuid, DWORD dwFlags,
                             LPCWSTR strProfileXml, LPCWSTR strAllUserProfileSecurity,
                             BOOL bOverwrite, PVOID pReserved, DWORD *pdwReasonCode) {
@@ -67,19 +57,14 @@ DWORD WINAPI WlanSetProfile(HANDLE hClientHandle, const GUID *pInterfaceGuid, DW
                                         strAllUserProfileSecurity, bOverwrite, pReserved,
                                         pdwReasonCode);
 }
-#endif
 
-#ifndef SIMWLAN_OMIT_WlanDeleteProfile
 DWORD WINAPI WlanDeleteProfile(HANDLE hClientHandle, const GUID *pInterfaceGuid,
                                LPCWSTR strProfileName, PVOID pReserved) {
   return Service::Instance().DeleteProfile(hClientHandle, pInterfaceGuid, strProfileName,
                                            pReserved);
 }
-#endif
 
-#ifndef SIMWLAN_OMIT_WlanFreeMemory
 VOID WINAPI WlanFreeMemory(PVOID pMemory) { Service::Instance().FreeMemory(pMemory); }
-#endif
 
 void SimWlan_Reset(void) { Service::Instance().Reset(); }
 void SimWlan_ReloadFromEnvironment(void) { Service::Instance().ReloadFromEnvironment(); }

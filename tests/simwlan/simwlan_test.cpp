@@ -810,15 +810,7 @@ TEST_P(SimWlanVariantTest, ExportsAllButTheOmittedEntryPoint) {
 INSTANTIATE_TEST_SUITE_P(
     SimWlan, SimWlanVariantTest,
     testing::Values(VariantCase{"simwlan", nullptr},
-                    VariantCase{"simwlan_no_connect", "WlanConnect"},
-                    VariantCase{"simwlan_no_open_handle", "WlanOpenHandle"},
-                    VariantCase{"simwlan_no_close_handle", "WlanCloseHandle"},
-                    VariantCase{"simwlan_no_enum_interfaces", "WlanEnumInterfaces"},
-                    VariantCase{"simwlan_no_network_list", "WlanGetAvailableNetworkList"},
-                    VariantCase{"simwlan_no_disconnect", "WlanDisconnect"},
-                    VariantCase{"simwlan_no_set_profile", "WlanSetProfile"},
-                    VariantCase{"simwlan_no_delete_profile", "WlanDeleteProfile"},
-                    VariantCase{"simwlan_no_free_memory", "WlanFreeMemory"}),
+                    VariantCase{"simwlan_no_connect", "WlanConnect"}),
     [](const testing::TestParamInfo<VariantCase> &param) {
       return std::string(param.param.variant);
     });

@@ -1,54 +1,30 @@
 #include "sim_client.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "shared_module.h"
 #include "simwlan_control.h"
 
 namespace fenmark::test {
 
-namespace {
-
-std::string BinaryDir() {
-  if (const char *dir = std::getenv("FENMARK_TEST_BIN_DIR"); dir && *dir)
-    return dir;
-  // Run by hand: walk up from the executable to the build tree.
-  std::error_code ec;
-  std::filesystem::path at = std::filesystem::read_symlink("/proc/self/exe", ec);
-  for (at = at.parent_path(); !ec && !at.empty() && at != at.root_path(); at = at.parent_path())
-    if (std::filesystem::exists(at / "simwlan" / "libsimwlan.so", ec))
-      return at.string();
-  return ".";
-}
-
-} // namespace
-
-std::string SimWlanPath(std::string_view variant) {
-  return BinaryDir() + "/simwlan/lib" + std::string(variant) + ".so";
-}
-
-void UseSimWlan(std::string_view variant) {
-  ::setenv("FENMARK_WLANAPI", SimWlanPath(variant).c_str(), 1);
-}
-
 SimWlan::SimWlan(std::string_view variant) : path_(SimWlanPath(variant)) {
-  // The flags the library uses (RTLD_NOW | RTLD_LOCAL): the same object.
-  module_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  module_ = OpenSharedModule(path_, &why);
   if (!module_) {
-    const char *why = ::dlerror();
-    ADD_FAILURE() << "cannot load " << path_ << ": " << (why ? why : "?");
+    ADD_FAILURE() << "cannot load " << path_ << ": " << why;
     throw std::runtime_error("cannot load " + path_);
+  }
+  if (!Symbol("SimWlan_Reset")) {
+    ADD_FAILURE() << path_ << " is not the simulated service";
+    throw std::runtime_error(path_ + " is not the simulated service");
   }
 }
 
-void *SimWlan::Symbol(const char *name) const { return ::dlsym(module_, name); }
+void *SimWlan::Symbol(const char *name) const { return FindModuleExport(module_, name); }
 
 template <typename Fn> Fn SimWlan::Control(const char *name) const {
   void *symbol = Symbol(name);

@@ -1,8 +1,7 @@
 // Client of the simulated Native Wifi service for the tests.
 //
-// The library reaches the Native Wifi API through dlopen of the path named by
-// FENMARK_WLANAPI; SimWlan opens the same path, so it talks to the very
-// object (and state) that the library uses.
+// SimWlan loads the very module that the library binds (test_locations.h),
+// so it drives and reads the same service state that the library uses.
 #pragma once
 
 #include <cstddef>
@@ -12,21 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "wlan_types.h"
+#include "test_locations.h"
+#include "win32.h"
 
 namespace fenmark::test {
 
-// FENMARK_TEST_BIN_DIR + "/simwlan/lib<variant>.so". Without the variable
-// (a test binary run by hand), the build tree is found from the executable.
-std::string SimWlanPath(std::string_view variant = "simwlan");
-
-// Makes the library load that variant: setenv("FENMARK_WLANAPI", path).
-void UseSimWlan(std::string_view variant = "simwlan");
-
 class SimWlan {
 public:
-  // dlopen()s the variant (never closed: like the library's binding it stays
-  // loaded for the process). Fails the test fatally if it cannot be loaded.
+  // Loads the variant (never unloaded: like the library's binding it stays
+  // for the process). Fails the test, and throws, if it cannot be loaded or
+  // is not the simulated service.
   explicit SimWlan(std::string_view variant = "simwlan");
 
   const std::string &Path() const { return path_; }

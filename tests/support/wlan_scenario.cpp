@@ -5,9 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 
 #include "adhoc_profile.h"
+#include "entry_point_aside.h"
 #include "saved_network.h"
 #include "wlan_binding.h"
 
@@ -133,19 +133,20 @@ void WlanScenarioTest::TearDown() {
   std::filesystem::remove_all(home_, ec);
 }
 
-bool WlanScenarioTest::Start(const WlanScenario &scenario, std::string_view variant,
+bool WlanScenarioTest::Start(const WlanScenario &scenario, std::string_view missing,
                              std::optional<std::string> savedName) {
   if (savedName)
     SaveOldProfileName(reinterpret_cast<LPCWSTR>(Wide(*savedName).c_str()));
 
-  UseSimWlan(variant);
+  UseSimWlan();
   LoadWlanApi(&context_.clientHandle);
-  sim_.emplace(variant);
+  sim_.emplace();
   if (g_wlanFunctionTable.module != sim_->Module()) {
     ADD_FAILURE() << "the Native Wifi binding of this process is taken by another "
-                     "variant; run each case in a process of its own (ctest)";
+                     "service; run each case in a process of its own (ctest)";
     return false;
   }
+  PutEntryPointAside(missing);
   sim_->Reset();
   sim_->Load(scenario.Json());
 
@@ -229,32 +230,6 @@ void WlanScenarioTest::ExpectConstantArguments() const {
       EXPECT_EQ(entry.at("ssidNull"), true);
       EXPECT_EQ(entry.at("bssidListNull"), true);
     }
-  }
-}
-
-void WlanScenarioTest::ExpectBlocksAccountedFor(bool canRelease) const {
-  std::set<std::uint64_t> held;
-  std::size_t mostHeld = 0;
-  std::size_t releases = 0;
-  for (const json &entry : sim_->Calls()) {
-    SCOPED_TRACE(entry.dump());
-    if (entry.at("call") != "WlanFreeMemory") {
-      if (entry.contains("blockId"))
-        held.insert(entry.at("blockId").get<std::uint64_t>());
-      mostHeld = std::max(mostHeld, held.size());
-      continue;
-    }
-    ++releases;
-    ASSERT_FALSE(entry.contains("fault"));
-    EXPECT_EQ(held.erase(entry.at("blockId").get<std::uint64_t>()), 1u);
-  }
-  EXPECT_LE(mostHeld, 2u);
-  EXPECT_EQ(sim_->Faults(), 0u);
-  if (canRelease) {
-    EXPECT_TRUE(held.empty());
-    EXPECT_EQ(sim_->Outstanding(), 0u);
-  } else {
-    EXPECT_EQ(releases, 0u);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "wlan_adhoc_context.h"
+#include "block_ledger.h"
 #include "sim_client.h"
 
 namespace fenmark::test {
@@ -49,19 +50,21 @@ private:
                               {"failures", nlohmann::json::array()}};
 };
 
-// Runs one scenario: a settings directory of its own, the library bound to a
-// variant of the service, a client handle opened as the start opens it, and
-// a call log that begins with the operation under test.
+// Runs one scenario: a settings directory of its own, the library bound to
+// the service (less an entry point put aside, if asked), a client handle
+// opened as the start opens it, and a call log that begins with the
+// operation under test.
 class WlanScenarioTest : public ::testing::Test {
 protected:
   void SetUp() override;
   void TearDown() override;
 
   // Binds and opens; false (and a failure) when that went wrong, among others
-  // when this process is bound to another variant already: the binding
-  // lasts for the process, so each case needs one of its own (ctest).
-  // `savedName` seeds the settings file; nullopt leaves it absent.
-  [[nodiscard]] bool Start(const WlanScenario &scenario, std::string_view variant = "simwlan",
+  // when this process is bound already: the binding lasts for the process,
+  // so each case needs one of its own (ctest). `missing` names the entry
+  // point put aside (empty: none); `savedName` seeds the settings file,
+  // nullopt leaves it absent.
+  [[nodiscard]] bool Start(const WlanScenario &scenario, std::string_view missing = "",
                            std::optional<std::string> savedName = "stale");
 
   SimWlan &Sim() { return *sim_; }
@@ -83,10 +86,6 @@ protected:
   // Every call carries the opened handle, a null reserved argument and the
   // constant arguments that the library always passes.
   void ExpectConstantArguments() const;
-  // Every block handed out is released once (or, without WlanFreeMemory,
-  // never), no release is of a null or unknown block, and no more than two
-  // blocks are ever held at once.
-  void ExpectBlocksAccountedFor(bool canRelease = true) const;
   // The context's fields are as Start left them.
   void ExpectContextUnchanged() const;
 

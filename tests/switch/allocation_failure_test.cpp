@@ -91,7 +91,7 @@ protected:
 
 TEST_F(SwitchOutOfMemoryTest, BuildingTheProfileFailsBeforeAnythingChanges) {
   if (!Start(WlanScenario().Interface("connected", "home", {InfrastructureListing("home", true)}),
-             "simwlan", "earlier"))
+             "", "earlier"))
     return;
   g_list = g_wlanFunctionTable.WlanGetAvailableNetworkList;
   g_free = g_wlanFunctionTable.WlanFreeMemory;
@@ -113,7 +113,7 @@ TEST_F(SwitchOutOfMemoryTest, BuildingTheProfileFailsBeforeAnythingChanges) {
                                                     "free interfaces"));
   EXPECT_EQ(InterfaceSummary(), before) << "still on its network";
   EXPECT_EQ(SettingsFileBytes(), settingsBefore);
-  ExpectBlocksAccountedFor();
+  ExpectBlocksAccountedFor(Sim());
 }
 
 } // namespace

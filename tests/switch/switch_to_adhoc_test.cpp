@@ -23,7 +23,8 @@ using ::testing::ElementsAreArray;
 struct SwitchCase {
   std::string name;
   WlanScenario scenario;
-  std::string variant = "simwlan";
+  // The entry point put aside, as if wlanapi.dll lacked it.
+  std::string missing = "";
   DWORD result = 0;
   std::vector<std::string> calls;
   // The name the settings file holds afterwards; nullopt: left untouched.
@@ -66,7 +67,7 @@ protected:
 
 TEST_P(SwitchToAdhocTest, TakesItsPath) {
   const SwitchCase &c = GetParam();
-  if (!Start(c.scenario, c.variant))
+  if (!Start(c.scenario, c.missing))
     return;
   InterceptConnect();
   std::optional<std::string> settingsBefore = SettingsFileBytes();
@@ -79,7 +80,7 @@ TEST_P(SwitchToAdhocTest, TakesItsPath) {
 
   EXPECT_THAT(CallSummary(), ElementsAreArray(c.calls));
   ExpectConstantArguments();
-  ExpectBlocksAccountedFor(c.variant != "simwlan_no_free_memory");
+  ExpectBlocksAccountedFor(Sim(), c.missing != "WlanFreeMemory");
   ExpectContextUnchanged();
   missingProfile.reset();
   if (c.saved)
@@ -104,7 +105,7 @@ const std::string kOnAdhoc = "ad_hoc_network_formed on 'qevadhoc'";
 const SwitchCase kPaths[] = {
     {.name = "EnumerationMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}),
-     .variant = "simwlan_no_enum_interfaces",
+     .missing = "WlanEnumInterfaces",
      .result = ERROR_MOD_NOT_FOUND,
      .calls = {}},
     {.name = "EnumerationFails",
@@ -264,24 +265,24 @@ const SwitchCase kEdgeCases[] = {
     // What the switch needs is known missing before anything changes.
     {.name = "ConnectMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}),
-     .variant = "simwlan_no_connect",
+     .missing = "WlanConnect",
      .result = ERROR_MOD_NOT_FOUND,
      .calls = {"enum", "list 0", "free network", "free interfaces"}},
     {.name = "ConnectMissingOnTheListedPath",
      .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
-     .variant = "simwlan_no_connect",
+     .missing = "WlanConnect",
      .result = ERROR_MOD_NOT_FOUND,
      .calls = {"enum", "list 0", "free network", "free interfaces"}},
     {.name = "DisconnectMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}),
-     .variant = "simwlan_no_disconnect",
+     .missing = "WlanDisconnect",
      .calls = {"enum", "list 0", "free network", "list 0", "free network", "set 0",
                "connect 0 'qevadhoc'", "free interfaces"},
      .saved = "home",
      .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
     {.name = "SetProfileMissing",
      .scenario = WlanScenario().Interface("disconnected"),
-     .variant = "simwlan_no_set_profile",
+     .missing = "WlanSetProfile",
      .result = ERROR_MOD_NOT_FOUND,
      .calls = {"enum", "list 0", "free network", "free interfaces"}},
     // The chosen interface is connected, and without the list its network's
@@ -289,12 +290,12 @@ const SwitchCase kEdgeCases[] = {
     {.name = "NetworkListMissing",
      .scenario =
          WlanScenario().Interface("disconnected").Interface("connected", "home", {kHome, kAdhoc}),
-     .variant = "simwlan_no_network_list",
+     .missing = "WlanGetAvailableNetworkList",
      .result = ERROR_MOD_NOT_FOUND,
      .calls = {"enum", "free interfaces"}},
     {.name = "FreeMemoryMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
-     .variant = "simwlan_no_free_memory",
+     .missing = "WlanFreeMemory",
      .calls = {"enum", "list 0", "disconnect 0", "connect 0 'qevadhoc'"},
      .saved = "home",
      .after = {{kOnAdhoc + " [home,qevadhoc]"}}},

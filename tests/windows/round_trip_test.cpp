@@ -11,16 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include "block_ledger.h"
 #include "fenmark_library.h"
 #include "scratch_profile.h"
-#include "simulated_wlan.h"
+#include "sim_client.h"
 
 namespace {
 
-using fenmark::wintest::FenmarkLibrary;
-using fenmark::wintest::LoadFenmark;
+using fenmark::test::FenmarkLibrary;
+using fenmark::test::LoadFenmark;
+using fenmark::test::SimWlan;
 using fenmark::wintest::ScratchProfile;
-using fenmark::wintest::SimulatedWlan;
 using nlohmann::json;
 
 // An interface on the infrastructure network "home", or idle with "home"
@@ -68,18 +69,31 @@ std::optional<std::string> SavedLine(const ScratchProfile &profile) {
 
 class RoundTrip : public testing::Test {
 protected:
-  void SetUp() override { library = &LoadFenmark(); }
+  void SetUp() override {
+    library = &LoadFenmark();
+    // The cases of a program share the service: each accounts for its own.
+    sim.ClearCalls();
+  }
 
   // After a stop: every handle closed, every block handed back once.
   void ExpectServiceTidy() const {
     EXPECT_EQ(sim.State().at("openHandles"), 0);
-    EXPECT_EQ(sim.Outstanding(), 0u);
-    EXPECT_EQ(sim.Faults(), 0u);
+    fenmark::test::ExpectBlocksAccountedFor(sim);
+  }
+
+  // The calls that change the user's interface or its profiles.
+  std::vector<std::string> ChangingCalls() const {
+    std::vector<std::string> names;
+    for (const std::string &name : sim.CallNames())
+      if (name == "WlanDisconnect" || name == "WlanConnect" || name == "WlanSetProfile" ||
+          name == "WlanDeleteProfile")
+        names.push_back(name);
+    return names;
   }
 
   const FenmarkLibrary *library = nullptr;
   ScratchProfile profile;
-  SimulatedWlan sim;
+  SimWlan sim;
 };
 
 using AgentAnswers = RoundTrip;
@@ -93,10 +107,10 @@ TEST_F(AgentAnswers, NothingIsSwitchedAndTheStopOnlyClosesTheHandle) {
   FenmarkContext *context = library->start(&result);
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(result, FENMARK_OK);
-  EXPECT_EQ(sim.CallNames(), std::vector<std::string>{"WlanOpenHandle"});
+  EXPECT_EQ(InterfaceSummary(sim.State()), std::vector<std::string>{"connected on 'home' [home]"});
 
   EXPECT_EQ(library->stop(context), FENMARK_OK);
-  EXPECT_EQ(sim.CallNames(), (std::vector<std::string>{"WlanOpenHandle", "WlanCloseHandle"}));
+  EXPECT_EQ(ChangingCalls(), std::vector<std::string>{}) << "nothing is touched";
   EXPECT_EQ(InterfaceSummary(sim.State()), std::vector<std::string>{"connected on 'home' [home]"});
   EXPECT_EQ(profile.SettingsFileBytes(), std::nullopt);
   ExpectServiceTidy();

@@ -15,13 +15,13 @@
 
 #include "fenmark_library.h"
 #include "scratch_profile.h"
-#include "simulated_wlan.h"
+#include "sim_client.h"
 
 namespace {
 
-using fenmark::wintest::LoadFenmark;
+using fenmark::test::LoadFenmark;
+using fenmark::test::SimWlan;
 using fenmark::wintest::ScratchProfile;
-using fenmark::wintest::SimulatedWlan;
 
 // Appends every record's text to a file. The backend is process-wide in
 // ACE_Log_Msg, so the prober's receiving thread writes here too.
@@ -58,7 +58,7 @@ TEST(SharedAceLog, TheLibrarysRecordsReachTheHostsLogFile) {
   ACE_LOG_MSG->clr_flags(ACE_Log_Msg::STDERR);
 
   ScratchProfile profile;
-  SimulatedWlan sim;
+  SimWlan sim;
   sim.Load({{"interfaces", nlohmann::json::array()}});
   uint32_t result = 99;
   FenmarkContext *context = LoadFenmark().start(&result);
