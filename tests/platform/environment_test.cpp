@@ -9,6 +9,8 @@
 
 namespace {
 
+using fenmark::test::ScopedVariable;
+
 constexpr char kVariable[] = "FENMARK_TEST_VARIABLE";
 constexpr WCHAR kWideVariable[] = u"FENMARK_TEST_VARIABLE";
 

@@ -1,18 +1,123 @@
-// The stand-in's GetAdaptersInfo and the library's adapter list, over veth
-// links that the test makes: loopback left out, index order, one block with
-// the chained address entries inside it, 0.0.0.0 for a link without IPv4.
-#include <gtest/gtest.h>
-
+// The adapter list and the machine id made from it, over one link whose
+// address, mask and hardware address the test knows, built here and for
+// Windows. Here the test makes the link itself, a veth pair between network
+// namespaces of its own (root only); on Windows scripts/test-windows.sh makes
+// it and passes it in FENMARK_WINDOWS_TEST_LINK as
+// "10.203.9.1 255.255.255.0 02:fe:0a:cb:09:01". Here the stand-in's own
+// GetAdaptersInfo is held to the platform's protocol as well: loopback left
+// out, index order, one block with the chained address entries inside it,
+// 0.0.0.0 for a link without IPv4.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "adapter_list.h"
 #include "local_identity.h"
+#include "probe_datagram.h" // IsWirelessDescription
+#ifndef _WIN32
 #include "probe_netns_fixture.h"
+#endif
 
 namespace fenmark::test {
 namespace {
 
+struct Link {
+  std::string address;
+  std::string mask;
+  std::array<BYTE, 6> hardware{};
+};
+
+const IP_ADAPTER_INFO *FindByAddress(const AdapterList &adapters, const std::string &address) {
+  for (const IP_ADAPTER_INFO *a = adapters.get(); a; a = a->Next)
+    for (const IP_ADDR_STRING *e = &a->IpAddressList; e; e = e->Next)
+      if (address == e->IpAddress.String)
+        return a;
+  return nullptr;
+}
+
+#ifdef _WIN32
+std::optional<Link> LinkFromTheRunner() {
+  const char *text = std::getenv("FENMARK_WINDOWS_TEST_LINK");
+  if (!text)
+    return std::nullopt;
+  char address[16] = {};
+  char mask[16] = {};
+  unsigned b[6] = {};
+  if (std::sscanf(text, "%15s %15s %x:%x:%x:%x:%x:%x", address, mask, &b[0], &b[1], &b[2],
+                  &b[3], &b[4], &b[5]) != 8)
+    return std::nullopt;
+  Link link{address, mask, {}};
+  for (int i = 0; i < 6; ++i)
+    link.hardware[i] = static_cast<BYTE>(b[i]);
+  return link;
+}
+
+class OneLinkTest : public testing::Test {
+protected:
+  void SetUp() override {
+    std::optional<Link> given = LinkFromTheRunner();
+    if (!given)
+      GTEST_SKIP() << "run by scripts/test-windows.sh, which makes the link";
+    link = *given;
+  }
+  Link link;
+};
+#else
+class OneLinkTest : public ProbeNetnsTest {
+protected:
+  void SetUp() override {
+    ProbeNetnsTest::SetUp();
+    if (IsSkipped())
+      return;
+    ASSERT_NO_FATAL_FAILURE(EnterLibrarySide(
+        {{{"10.203.9.1/24"}, "02:fe:0a:cb:09:01", {"10.203.9.2/24"}, "02:fe:0a:cb:09:02"}}));
+  }
+  Link link{"10.203.9.1", "255.255.255.0", {0x02, 0xfe, 0x0a, 0xcb, 0x09, 0x01}};
+};
+#endif
+
+TEST_F(OneLinkTest, ListsTheLinkWithItsAddressesAndNotLoopback) {
+  AdapterList adapters;
+  ASSERT_NE(adapters.get(), nullptr);
+  EXPECT_EQ(FindByAddress(adapters, "127.0.0.1"), nullptr);
+
+  const IP_ADAPTER_INFO *adapter = FindByAddress(adapters, link.address);
+  ASSERT_NE(adapter, nullptr) << link.address << " is not listed";
+  EXPECT_STREQ(adapter->IpAddressList.IpMask.String, link.mask.c_str());
+  ASSERT_EQ(adapter->AddressLength, 6u);
+  EXPECT_EQ(std::memcmp(adapter->Address, link.hardware.data(), 6), 0);
+}
+
+// The link is the only adapter and is not wireless: the id is its address's.
+TEST_F(OneLinkTest, MachineIdComesFromTheLinksHardwareAddress) {
+  AdapterList adapters;
+  const IP_ADAPTER_INFO *adapter = FindByAddress(adapters, link.address);
+  ASSERT_NE(adapter, nullptr);
+  ASSERT_FALSE(IsWirelessDescription(adapter->Description)) << adapter->Description;
+
+  BYTE address[MAX_ADAPTER_ADDRESS_LENGTH] = {};
+  std::memcpy(address, link.hardware.data(), 6);
+  char expected[MACHINE_ID_SIZE] = {};
+  FormatMachineId(expected, address);
+  char machineId[MACHINE_ID_SIZE] = {};
+  MakeMachineId(machineId);
+  EXPECT_STREQ(machineId, expected);
+}
+
+TEST(LocalHostName, IsTerminatedAndNotEmpty) {
+  char name[HOST_NAME_SIZE];
+  std::memset(name, 'x', sizeof name);
+  GetLocalHostName(name);
+  EXPECT_GT(std::strlen(name), 0u);
+}
+
+#ifndef _WIN32
 constexpr ULONG SUCCESS = ERROR_SUCCESS;
 constexpr ULONG BUFFER_OVERFLOW = ERROR_BUFFER_OVERFLOW;
 constexpr ULONG NO_DATA = ERROR_NO_DATA;
@@ -97,6 +202,8 @@ TEST_F(AdapterListTest, OnlyLoopbackMeansNoAdapterAndNoMachineId) {
   MakeMachineId(id);
   EXPECT_STREQ(id, "");
 }
+
+#endif
 
 } // namespace
 } // namespace fenmark::test

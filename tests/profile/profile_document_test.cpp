@@ -1,5 +1,5 @@
-// The ad hoc profile document, element by element, and the network key
-// setting that goes into it.
+// The ad hoc profile document, element by element (the network key that
+// goes into it: network_key_test.cpp).
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -13,6 +13,8 @@
 #include "adhoc_profile.h"
 
 namespace {
+
+using fenmark::test::ScopedVariable;
 
 using fenmark::platform::Utf16ToUtf8;
 
@@ -60,12 +62,6 @@ std::vector<Element> Elements(const std::u16string &document,
   return elements;
 }
 
-std::string KeyMaterial(const std::u16string &document) {
-  pugi::xml_document xml;
-  xml.load_string(Utf16ToUtf8(document).c_str(),
-                  pugi::parse_default | pugi::parse_ws_pcdata);
-  return xml.select_node("//keyMaterial").node().text().get();
-}
 
 TEST(AdhocProfileDocument, HoldsTheElementsInOrder) {
   ScopedVariable key(kKeyVariable, std::nullopt);
@@ -131,62 +127,6 @@ TEST(AdhocProfileDocument, HasTheExactLayout) {
   EXPECT_EQ(std::count(body.begin(), body.end(), u' '), 1);
   EXPECT_EQ(body.find(u"<WLANProfile xmlns="), 0u);
   EXPECT_EQ(body.substr(body.size() - 14), u"</WLANProfile>");
-}
-
-TEST(AdhocNetworkKey, AValidKeyFromTheEnvironmentIsUsed) {
-  for (const char *valid : {"Ab3$~", "     ", "00000"}) {
-    SCOPED_TRACE(valid);
-    ScopedVariable key(kKeyVariable, valid);
-    std::u16string document = AdhocProfileDocument();
-    EXPECT_EQ(document.size(), kShippedLength);
-    EXPECT_EQ(KeyMaterial(document), valid);
-  }
-}
-
-TEST(AdhocNetworkKey, AnInvalidKeyLeavesTheShippedOne) {
-  struct Case {
-    const char *what;
-    const char *value;
-  };
-  const Case cases[] = {
-      {"empty", ""},
-      {"four characters", "8047"},
-      {"six characters", "804721"},
-      {"thirteen characters", "0123456789abc"},
-      {"Latin-1 letter", "8047\xC3\xA9"},
-      {"five units, four characters", "80\xF0\x9F\x98\x80" "1"},
-      {"not UTF-8", "8047\xFF"},
-      {"tab", "804\t2"},
-      {"delete", "8047\x7F"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    ScopedVariable key(kKeyVariable, c.value);
-    EXPECT_EQ(AdhocNetworkKey(), u"80472");
-    std::u16string document = AdhocProfileDocument();
-    EXPECT_EQ(document.size(), kShippedLength);
-    EXPECT_EQ(KeyMaterial(document), "80472");
-  }
-}
-
-TEST(AdhocNetworkKey, ReservedCharactersAreEscaped) {
-  struct Case {
-    const char *value;
-    std::u16string escaped;
-  };
-  const Case cases[] = {
-      {"a&b<c", u"a&amp;b&lt;c"},
-      {"&<>\"'", u"&amp;&lt;&gt;&quot;&apos;"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.value);
-    ScopedVariable key(kKeyVariable, c.value);
-    std::u16string document = AdhocProfileDocument();
-    EXPECT_NE(document.find(u"<keyMaterial>" + c.escaped + u"</keyMaterial>"),
-              std::u16string::npos);
-    EXPECT_EQ(document.size(), kShippedLength - 5 + c.escaped.size());
-    EXPECT_EQ(KeyMaterial(document), c.value);
-  }
 }
 
 } // namespace

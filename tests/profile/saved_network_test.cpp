@@ -1,46 +1,54 @@
-// The displaced network's name in qevadhoc.ini: where the file goes, what
-// comes back, and that a reader never finds it half written.
+// The displaced network's name in qevadhoc.ini, in the directory that
+// USERPROFILE names, built here and for Windows (there through the
+// platform's private-profile functions): what comes back, what is refused,
+// what the file holds, and, here, where it goes without USERPROFILE and that
+// a reader never finds it half written.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "saved_network.h"
+#include "scoped_variable.h"
+#include "scratch_profile.h"
+#include "win32.h"
+#ifndef _WIN32
+#include <gmock/gmock.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
-#include <optional>
-#include <sstream>
-#include <string>
+#include <functional>
 #include <thread>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "win32.h"
-#include "scoped_variable.h"
 #include "scratch_directory.h"
-#include "saved_network.h"
+#endif
 
 namespace {
 
-using testing::ElementsAre;
-using testing::HasSubstr;
-using testing::IsEmpty;
+using fenmark::test::HasLine;
+using fenmark::test::ScopedVariable;
+using fenmark::test::ScratchProfile;
+using Names = std::vector<std::string>;
 
-std::string ReadText(const std::filesystem::path &file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+DWORD Save(const std::u16string &name) {
+  return SaveOldProfileName(reinterpret_cast<LPCWSTR>(name.c_str()));
 }
 
 // The buffer as the stop hands it in: WLAN_MAX_NAME_LENGTH units of junk.
 // `result` receives LoadOldProfileName's result; without it, 0 is expected.
 std::u16string Load(DWORD *result = nullptr) {
   std::u16string buffer(WLAN_MAX_NAME_LENGTH, u'#');
-  const DWORD loaded = LoadOldProfileName(buffer.data());
+  const DWORD loaded = LoadOldProfileName(reinterpret_cast<LPWSTR>(buffer.data()));
   if (result)
     *result = loaded;
   else
@@ -49,26 +57,28 @@ std::u16string Load(DWORD *result = nullptr) {
   return buffer.c_str();
 }
 
-// The profile directory is a scratch directory; HOME is another one, so that
-// a fall-back to it shows.
 class SavedNetworkTest : public testing::Test {
 protected:
-  std::filesystem::path SettingsFile() const {
-    return profile_.Path() / "qevadhoc.ini";
-  }
+  std::string Text() const { return profile_.SettingsFileText().value_or(""); }
 
-  ScratchDirectory profile_;
+  ScratchProfile profile_;
+#ifndef _WIN32
+  // HOME is another scratch directory, so that a fall-back to it shows.
   ScratchDirectory home_;
-  ScopedVariable profileVariable_{"USERPROFILE", profile_.Path().string()};
   ScopedVariable homeVariable_{"HOME", home_.Path().string()};
+#endif
 };
 
 // Network names may hold anything; the reader drops spaces at either end
-// and one pair of matching quotes, so those names must come back all the
-// same.
+// and one pair of matching quotes, and, on Windows, a file it creates is in
+// the 8-bit code page: every one of these names must still come back
+// exactly.
 TEST_F(SavedNetworkTest, NamesRoundTripExactly) {
   const std::u16string names[] = {
       u"Home",
+      u"Home Network 5G",
+      u"office=2;wing#3",
+      u"",
       std::u16string(WLAN_MAX_NAME_LENGTH - 1, u'x'),
       u"Caf\u00E9 \u0394\u0436 \U0001F600 \u4E2D",
       u"\u30AB\u30D5\u30A7",
@@ -85,69 +95,133 @@ TEST_F(SavedNetworkTest, NamesRoundTripExactly) {
   };
   for (const std::u16string &name : names) {
     SCOPED_TRACE(testing::PrintToString(name));
-    EXPECT_EQ(SaveOldProfileName(name.c_str()), 0u);
+    EXPECT_EQ(Save(name), 0u);
     EXPECT_EQ(Load(), name);
   }
-  EXPECT_THAT(profile_.Entries(), ElementsAre("qevadhoc.ini"));
-  EXPECT_THAT(home_.Entries(), IsEmpty());
+  EXPECT_EQ(profile_.Entries(), Names{"qevadhoc.ini"});
+#ifndef _WIN32
+  EXPECT_EQ(home_.Entries(), Names{});
+#endif
 }
 
-// Files of earlier versions carry the name as it is, unquoted.
+// Files of earlier versions carry the name as it is, unquoted; a name that
+// the reader would trim goes in quotes; an empty one keeps the key.
 TEST_F(SavedNetworkTest, PlainNamesAreWrittenAsTheyAre) {
-  EXPECT_EQ(SaveOldProfileName(u"Home"), 0u);
-  EXPECT_EQ(ReadText(SettingsFile()), "[wlan]\nold_profile_name=Home\n");
-  EXPECT_EQ(SaveOldProfileName(u" home "), 0u);
-  EXPECT_EQ(ReadText(SettingsFile()), "[wlan]\nold_profile_name=\" home \"\n");
+  EXPECT_EQ(Save(u"Home"), 0u);
+  EXPECT_TRUE(HasLine(Text(), "[wlan]")) << Text();
+  EXPECT_TRUE(HasLine(Text(), "old_profile_name=Home")) << Text();
+  EXPECT_EQ(Save(u" home "), 0u);
+  EXPECT_TRUE(HasLine(Text(), "old_profile_name=\" home \"")) << Text();
+  EXPECT_EQ(Save(u""), 0u);
+  EXPECT_TRUE(HasLine(Text(), "old_profile_name=")) << Text();
+  EXPECT_EQ(Load(), u"");
+#ifdef _WIN32
+  EXPECT_EQ(profile_.SettingsFileBytes().value_or("").rfind("\xFF\xFE", 0), 0u) << "UTF-16";
+#else
+  EXPECT_EQ(profile_.SettingsFileBytes(), "[wlan]\nold_profile_name=\n");
+#endif
 }
 
 // A line break would end the value and start a line of its own (which, as
 // "old_profile_name=evil", would send the stop elsewhere): refused, and the
 // file keeps what it had.
 TEST_F(SavedNetworkTest, NamesThatNoValueCanCarryAreRefused) {
-  EXPECT_EQ(SaveOldProfileName(u"home"), 0u);
-  const std::string before = ReadText(SettingsFile());
+  EXPECT_EQ(Save(u"home"), 0u);
+  const auto before = profile_.SettingsFileBytes();
   for (const char16_t *name : {u"home\nold_profile_name=evil", u"home\r", u"\nhome"}) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(name)));
-    EXPECT_EQ(SaveOldProfileName(name), static_cast<DWORD>(ERROR_INVALID_NAME));
-    EXPECT_EQ(ReadText(SettingsFile()), before);
+    EXPECT_EQ(Save(name), static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_EQ(profile_.SettingsFileBytes(), before);
   }
   EXPECT_EQ(Load(), u"home");
 }
 
-// A value longer than any profile name was not written by the library and
-// cannot be read back whole.
-TEST_F(SavedNetworkTest, AValueTooLongForANameIsNotReadAsOne) {
-  std::ofstream(SettingsFile()) << "[wlan]\nold_profile_name="
-                                << std::string(WLAN_MAX_NAME_LENGTH, 'x') << "\n";
-  DWORD result = 0;
-  EXPECT_EQ(Load(&result), u"");
-  EXPECT_EQ(result, static_cast<DWORD>(ERROR_INVALID_NAME));
-}
-
-TEST_F(SavedNetworkTest, EmptyNameKeepsTheKey) {
-  SaveOldProfileName(u"Home");
-  EXPECT_EQ(SaveOldProfileName(u""), 0u);
-  EXPECT_EQ(ReadText(SettingsFile()), "[wlan]\nold_profile_name=\n");
-  EXPECT_EQ(Load(), u"");
+// A file that another program or an earlier run left: the section and key
+// match without regard to case, and a value longer than any profile name was
+// not written by the library and is not taken for one.
+TEST_F(SavedNetworkTest, ReadsAFileLeftBehind) {
+  const std::string tooLong(WLAN_MAX_NAME_LENGTH, 'x');
+  const struct {
+    std::string file;
+    std::u16string name;
+    DWORD result;
+  } cases[] = {
+      {"[wlan]\r\nold_profile_name=office\r\n", u"office", 0},
+      {"[other]\r\nold_profile_name=elsewhere\r\n[WLAN]\r\nOLD_PROFILE_NAME=office\r\n",
+       u"office", 0},
+      {"[wlan]\r\nsomething_else=1\r\n", u"", 0},
+      {"[wlan]\r\nold_profile_name=" + tooLong + "\r\n", u"", ERROR_INVALID_NAME},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    profile_.WriteSettingsFile(c.file);
+    DWORD result = 99;
+    EXPECT_EQ(Load(&result), c.name);
+    EXPECT_EQ(result, c.result);
+  }
 }
 
 TEST_F(SavedNetworkTest, LoadWithoutAFileGivesEmptyAndCreatesNone) {
   EXPECT_EQ(Load(), u"");
-  EXPECT_THAT(profile_.Entries(), IsEmpty());
+  EXPECT_EQ(profile_.Entries(), Names{});
 }
 
+// A file that an earlier version wrote in the 8-bit code page keeps its
+// other settings through a save; on Windows it is rewritten as UTF-16
+// first, so that any name fits.
 TEST_F(SavedNetworkTest, OtherSettingsSurviveASave) {
-  std::ofstream(SettingsFile()) << "[host]\nmode=1\n[wlan]\nold_profile_name=a\n";
-  SaveOldProfileName(u"b");
-  EXPECT_THAT(ReadText(SettingsFile()), HasSubstr("[host]\nmode=1\n"));
-  EXPECT_EQ(Load(), u"b");
+  profile_.WriteSettingsFile("[host]\r\nmode=1\r\n[wlan]\r\nold_profile_name=office\r\n");
+  EXPECT_EQ(Load(), u"office") << "read as it was left";
+  EXPECT_EQ(Save(u"\u30AB\u30D5\u30A7"), 0u);
+  EXPECT_EQ(Load(), u"\u30AB\u30D5\u30A7");
+  EXPECT_TRUE(HasLine(Text(), "[host]")) << Text();
+  EXPECT_TRUE(HasLine(Text(), "mode=1")) << Text();
+  EXPECT_TRUE(HasLine(Text(), "old_profile_name=\xE3\x82\xAB\xE3\x83\x95\xE3\x82\xA7")) << Text();
+  EXPECT_FALSE(HasLine(Text(), "old_profile_name=office")) << "one entry only: " << Text();
+#ifdef _WIN32
+  EXPECT_EQ(profile_.SettingsFileBytes().value_or("").rfind("\xFF\xFE", 0), 0u) << "UTF-16";
+#endif
 }
+
+#ifdef _WIN32
+// Without a usable profile directory nothing is kept: the platform's
+// functions would otherwise write into the Windows directory.
+TEST(SavedNetworkNowhere, WithoutAUsableProfileDirectoryNothingIsKept) {
+  ScratchProfile scratch;
+  const std::string base = scratch.Directory().string() + "\\";
+  const std::string overlong = base + std::string(MAX_PATH - base.size(), 'd');
+  // Fits, but the file's name would not fit after it.
+  const std::string nearlyFull = base + std::string(MAX_PATH - 5 - base.size(), 'd');
+  const struct {
+    const char *what;
+    std::optional<std::string> userProfile;
+    DWORD error;
+  } cases[] = {
+      {"not set", std::nullopt, ERROR_ENVVAR_NOT_FOUND},
+      {"relative", "profile", ERROR_PATH_NOT_FOUND},
+      {"as long as a path can be", overlong, ERROR_FILENAME_EXCED_RANGE},
+      {"too long for the file's name", nearlyFull, ERROR_FILENAME_EXCED_RANGE},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.WriteSettingsFile("[wlan]\r\nold_profile_name=office\r\n");
+    ScopedVariable userProfile("USERPROFILE", c.userProfile);
+    EXPECT_EQ(Save(u"home"), c.error);
+    DWORD loaded = 0;
+    EXPECT_EQ(Load(&loaded), u"");
+    EXPECT_EQ(loaded, c.error);
+    EXPECT_EQ(scratch.SettingsFileBytes(), "[wlan]\r\nold_profile_name=office\r\n");
+  }
+}
+#else
+using testing::ElementsAre;
+using testing::HasSubstr;
 
 TEST(SavedNetworkHome, WithoutUserProfileTheFileGoesToHome) {
   ScratchDirectory home;
   ScopedVariable profile("USERPROFILE", std::nullopt);
   ScopedVariable homeVariable("HOME", home.Path().string());
-  SaveOldProfileName(u"Home");
+  Save(u"Home");
   EXPECT_THAT(home.Entries(), ElementsAre("qevadhoc.ini"));
   EXPECT_EQ(Load(), u"Home");
 }
@@ -196,7 +270,7 @@ TEST(SavedNetworkNowhere, NothingIsWrittenWithoutAProfileDirectory) {
     SCOPED_TRACE(c.what);
     ScopedVariable profile("USERPROFILE", c.profile);
     ScopedVariable home("HOME", c.home);
-    EXPECT_EQ(SaveOldProfileName(u"Home"), c.error);
+    EXPECT_EQ(Save(u"Home"), c.error);
     DWORD loaded = 0;
     EXPECT_EQ(Load(&loaded), u"");
     EXPECT_EQ(loaded, c.error);
@@ -207,7 +281,7 @@ TEST(SavedNetworkNowhere, NothingIsWrittenWithoutAProfileDirectory) {
   // The longest path that fits is used.
   {
     ScopedVariable profile("USERPROFILE", fits.string());
-    EXPECT_EQ(SaveOldProfileName(u"Home"), 0u);
+    EXPECT_EQ(Save(u"Home"), 0u);
     EXPECT_EQ(Load(), u"Home");
     EXPECT_TRUE(std::filesystem::exists(fits / "qevadhoc.ini"));
   }
@@ -223,10 +297,10 @@ TEST_F(SavedNetworkTest, FilesThatCannotBeUsedGiveTheirErrorNumbers) {
     DWORD saveError;
     DWORD loadError;
   };
-  const std::filesystem::path file = SettingsFile();
+  const std::filesystem::path file = profile_.SettingsFile();
   const Case cases[] = {
       {"profile directory missing",
-       [&] { std::filesystem::remove_all(profile_.Path()); },
+       [&] { std::filesystem::remove_all(profile_.Directory()); },
        ERROR_PATH_NOT_FOUND, 0},
       {"qevadhoc.ini is a directory",
        [&] { std::filesystem::create_directory(file); },
@@ -239,13 +313,13 @@ TEST_F(SavedNetworkTest, FilesThatCannotBeUsedGiveTheirErrorNumbers) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::create_directories(profile_.Path());
+    std::filesystem::create_directories(profile_.Directory());
     c.arrange();
     EXPECT_EQ(SaveOldProfileName(u"Home"), c.saveError);
     DWORD loaded = 99;
     EXPECT_EQ(Load(&loaded), u"");
     EXPECT_EQ(loaded, c.loadError);
-    if (std::filesystem::exists(profile_.Path())) {
+    if (std::filesystem::exists(profile_.Directory())) {
       EXPECT_THAT(profile_.Entries(), ElementsAre("qevadhoc.ini")) << "no temporary file left";
     }
     std::filesystem::remove_all(file);
@@ -260,7 +334,7 @@ TEST_F(SavedNetworkTest, FullAndReadOnlyFileSystemsKeepTheEarlierName) {
     GTEST_SKIP() << "needs root for a mount namespace of its own";
   ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
   ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-  const std::string directory = profile_.Path().string();
+  const std::string directory = profile_.Directory().string();
   ASSERT_EQ(::mount("fenmark-test", directory.c_str(), "tmpfs", 0, "size=64k"), 0)
       << std::strerror(errno);
   struct Unmount {
@@ -270,7 +344,7 @@ TEST_F(SavedNetworkTest, FullAndReadOnlyFileSystemsKeepTheEarlierName) {
 
   ASSERT_EQ(SaveOldProfileName(u"old"), 0u);
   {
-    std::ofstream filler(profile_.Path() / "filler", std::ios::binary);
+    std::ofstream filler(profile_.Directory() / "filler", std::ios::binary);
     const std::string block(4096, 'f');
     for (int i = 0; i < 64 && filler; ++i)
       filler.write(block.data(), static_cast<std::streamsize>(block.size()));
@@ -278,7 +352,7 @@ TEST_F(SavedNetworkTest, FullAndReadOnlyFileSystemsKeepTheEarlierName) {
   EXPECT_EQ(SaveOldProfileName(u"Home"), static_cast<DWORD>(ERROR_DISK_FULL));
   EXPECT_EQ(Load(), u"old");
 
-  std::filesystem::remove(profile_.Path() / "filler");
+  std::filesystem::remove(profile_.Directory() / "filler");
   ASSERT_EQ(::mount(nullptr, directory.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
       << std::strerror(errno);
   EXPECT_EQ(SaveOldProfileName(u"Home"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
@@ -290,7 +364,7 @@ TEST_F(SavedNetworkTest, FullAndReadOnlyFileSystemsKeepTheEarlierName) {
 // find one of the names whole, never a missing, empty or cut value. A large
 // section ahead of the name makes a torn write easy to catch.
 TEST_F(SavedNetworkTest, AReaderNeverSeesAPartialSave) {
-  std::ofstream(SettingsFile())
+  std::ofstream(profile_.SettingsFile())
       << "[filler]\n"
       << "data=" << std::string(64 * 1024, 'f') << "\n";
   const std::u16string first(WLAN_MAX_NAME_LENGTH - 1, u'a');
@@ -316,7 +390,9 @@ TEST_F(SavedNetworkTest, AReaderNeverSeesAPartialSave) {
   EXPECT_EQ(torn.load(), 0) << "of " << reads.load() << " reads";
   EXPECT_GT(reads.load(), 0);
   EXPECT_THAT(profile_.Entries(), ElementsAre("qevadhoc.ini"));
-  EXPECT_THAT(ReadText(SettingsFile()), HasSubstr("data=fff"));
+  EXPECT_THAT(Text(), HasSubstr("data=fff"));
 }
+
+#endif
 
 } // namespace

@@ -21,7 +21,7 @@ namespace {
 using fenmark::test::FenmarkLibrary;
 using fenmark::test::LoadFenmark;
 using fenmark::test::SimWlan;
-using fenmark::wintest::ScratchProfile;
+using fenmark::test::ScratchProfile;
 using nlohmann::json;
 
 // An interface on the infrastructure network "home", or idle with "home"

@@ -21,7 +21,7 @@ namespace {
 
 using fenmark::test::LoadFenmark;
 using fenmark::test::SimWlan;
-using fenmark::wintest::ScratchProfile;
+using fenmark::test::ScratchProfile;
 
 // Appends every record's text to a file. The backend is process-wide in
 // ACE_Log_Msg, so the prober's receiving thread writes here too.
