@@ -30,7 +30,6 @@ public:
   Release TakeBack(void *block);
 
   std::size_t Outstanding() const { return outstanding_; }
-  std::size_t HandedOut() const { return handedOut_; }
   std::size_t Faults() const { return faults_; }
 
   // Forgets every block. Blocks still held by a caller stay allocated (the

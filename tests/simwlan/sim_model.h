@@ -41,7 +41,6 @@ struct VerbatimEntry {
   std::uint32_t flags = 0;
   bool security = false;
   std::uint32_t signal = 80;
-  std::uint32_t bssids = 1;
 };
 
 struct Interface {
@@ -49,7 +48,6 @@ struct Interface {
   std::string description;
   WLAN_INTERFACE_STATE state = wlan_interface_state_disconnected;
   std::string connectedProfile; // empty: on no profile
-  bool radioOff = false;        // network list fails with 0x80342002
   std::vector<Network> networks;
   std::vector<Profile> profiles;
   std::optional<std::vector<VerbatimEntry>> availableNetworks;
@@ -70,14 +68,12 @@ struct Failure {
 
 struct State {
   std::uint32_t negotiatedVersion = 2;
-  // Appended to the name of an IBSS profile that WlanSetProfile stores. Not
-  // set: "-adhoc" when negotiatedVersion is 1, else nothing. This models the
+  // Appended to the name of an IBSS profile that WlanSetProfile stores:
+  // "-adhoc" when negotiatedVersion is 1, else nothing. This models the
   // oldest platform as the library expects it (its ad hoc profile is known
   // there as "qevadhoc-adhoc"); the published facts say nothing of it.
-  std::optional<std::string> adhocProfileSuffix;
   std::string AdhocSuffix() const {
-    return adhocProfileSuffix ? *adhocProfileSuffix
-                              : negotiatedVersion == 1 ? std::string("-adhoc") : std::string();
+    return negotiatedVersion == 1 ? std::string("-adhoc") : std::string();
   }
   // A driver without ad hoc support: it accepts the connection request for
   // an IBSS profile, leaves the network it was on, and never forms one.

@@ -130,7 +130,6 @@ VerbatimEntry ParseVerbatim(const json &j, const std::string &where) {
   e.flags = GetU32(j, "flags", where, 0);
   e.security = GetBool(j, "security", where, false);
   e.signal = GetU32(j, "signal", where, 80);
-  e.bssids = GetU32(j, "bssids", where, 1);
   return e;
 }
 
@@ -146,7 +145,6 @@ Interface ParseInterface(const json &j, std::size_t index) {
   itf.description =
       GetString(j, "description", where, "Simulated wireless " + std::to_string(index + 1));
   itf.connectedProfile = GetString(j, "connectedProfile", where, "");
-  itf.radioOff = GetBool(j, "radioOff", where, false);
 
   const json &networks = ArrayOrEmpty(j, "networks", where);
   for (std::size_t i = 0; i < networks.size(); ++i)
@@ -218,8 +216,6 @@ State ParseScenario(const json &scenario) {
   state.negotiatedVersion = GetU32(scenario, "negotiatedVersion", "scenario", 2);
   if (state.negotiatedVersion < 1)
     Bad("scenario.negotiatedVersion", "must be 1 or more");
-  if (Member(scenario, "adhocProfileSuffix"))
-    state.adhocProfileSuffix = GetString(scenario, "adhocProfileSuffix", "scenario", "");
   state.adhocNeverForms = GetBool(scenario, "adhocNeverForms", "scenario", false);
   const json &interfaces = ArrayOrEmpty(scenario, "interfaces", "scenario");
   for (std::size_t i = 0; i < interfaces.size(); ++i) {
@@ -259,8 +255,6 @@ json StateToJson(const State &state, std::size_t openHandles) {
            {"connectedProfile", itf.connectedProfile},
            {"networks", std::move(networks)},
            {"profiles", std::move(profiles)}};
-    if (itf.radioOff)
-      o["radioOff"] = true;
     if (itf.availableNetworks) {
       json entries = json::array();
       for (const VerbatimEntry &e : *itf.availableNetworks)
@@ -271,8 +265,7 @@ json StateToJson(const State &state, std::size_t openHandles) {
                            {"notConnectableReason", e.notConnectableReason},
                            {"flags", e.flags},
                            {"security", e.security},
-                           {"signal", e.signal},
-                           {"bssids", e.bssids}});
+                           {"signal", e.signal}});
       o["availableNetworks"] = std::move(entries);
     }
     interfaces.push_back(std::move(o));
@@ -290,8 +283,6 @@ json StateToJson(const State &state, std::size_t openHandles) {
            {"interfaces", std::move(interfaces)},
            {"failures", std::move(failures)},
            {"openHandles", openHandles}};
-  if (state.adhocProfileSuffix)
-    out["adhocProfileSuffix"] = *state.adhocProfileSuffix;
   if (state.adhocNeverForms)
     out["adhocNeverForms"] = true;
   return out;

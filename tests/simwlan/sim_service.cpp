@@ -239,8 +239,6 @@ DWORD Service::GetAvailableNetworkList(HANDLE clientHandle, const GUID *interfac
   if (auto error = InjectedFailure("WlanGetAvailableNetworkList", index))
     return Finish(entry, *error); // no block handed out
   const Interface &itf = state_.interfaces[static_cast<std::size_t>(index)];
-  if (itf.radioOff)
-    return Finish(entry, ERROR_NDIS_DOT11_POWER_STATE_INVALID);
   return Finish(entry, BuildNetworkList(itf, flags, list, entry));
 }
 
@@ -276,7 +274,7 @@ DWORD Service::BuildNetworkList(const Interface &itf, DWORD flags,
       CopyToFieldVerbatim(v.profileName, n.strProfileName, WLAN_MAX_NAME_LENGTH);
       FillSsid(n.dot11Ssid, v.ssid);
       n.dot11BssType = v.bssType;
-      n.uNumberOfBssids = v.bssids;
+      n.uNumberOfBssids = 1;
       n.bNetworkConnectable = v.connectable ? TRUE : FALSE;
       n.wlanNotConnectableReason = v.notConnectableReason;
       n.wlanSignalQuality = v.signal;
@@ -637,11 +635,6 @@ std::size_t Service::OutstandingBlocks() {
 std::size_t Service::ReleaseFaults() {
   std::lock_guard lock(mutex_);
   return blocks_.Faults();
-}
-
-std::size_t Service::BlocksHandedOut() {
-  std::lock_guard lock(mutex_);
-  return blocks_.HandedOut();
 }
 
 } // namespace simwlan

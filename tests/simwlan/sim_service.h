@@ -60,7 +60,6 @@ public:
   void ClearCallLog();
   std::size_t OutstandingBlocks();
   std::size_t ReleaseFaults();
-  std::size_t BlocksHandedOut();
 
 private:
   Service() = default;

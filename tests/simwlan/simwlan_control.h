@@ -47,12 +47,10 @@
  *   top level: "adhocNeverForms": true (a driver without ad hoc support:
  *              WlanConnect with an IBSS profile succeeds, leaves the current
  *              network and forms none).
- *              "adhocProfileSuffix": appended to the name of an IBSS profile
- *              stored by WlanSetProfile; default "-adhoc" when
- *              negotiatedVersion is 1 (the oldest platform knows the ad hoc
- *              profile "qevadhoc" as "qevadhoc-adhoc"), else "".
- *   interface: "radioOff": true  (WlanGetAvailableNetworkList gives
- *              0x80342002); "state" absent: connected / ad_hoc_network_formed
+ *              An IBSS profile stored by WlanSetProfile gets "-adhoc" after
+ *              its name when negotiatedVersion is 1 (the oldest platform
+ *              knows the ad hoc profile "qevadhoc" as "qevadhoc-adhoc").
+ *   interface: "state" absent: connected / ad_hoc_network_formed
  *              when "connectedProfile" names an infrastructure / IBSS profile,
  *              else disconnected.
  *   network:   "formedHere": true (an IBSS network this station formed by
@@ -60,8 +58,8 @@
  *   profile:   "security" (bool); with a valid "xml", name, ssid, bssType and
  *              security default to what the document says; "ssid" defaults
  *              to the name.
- *   availableNetworks entry: "security", "signal", "bssids",
- *              "notConnectableReason" (defaults false, 80, 1, 0). A
+ *   availableNetworks entry: "security", "signal",
+ *              "notConnectableReason" (defaults false, 80, 0). A
  *              "profileName" of exactly 256 UTF-16 units fills the field
  *              without a terminator.
  *   bssType:   "infrastructure", "independent", "any" or 1..3; state: a name
@@ -114,7 +112,6 @@ void SimWlan_ClearCallLog(void);
  * of releases of an unknown or already released block (each is a fault). */
 size_t SimWlan_OutstandingBlocks(void);
 size_t SimWlan_ReleaseFaults(void);
-size_t SimWlan_BlocksHandedOut(void);
 
 #ifdef __cplusplus
 }

@@ -80,6 +80,5 @@ const char *SimWlan_CallLogJson(void) { return Service::Instance().CallLogJson()
 void SimWlan_ClearCallLog(void) { Service::Instance().ClearCallLog(); }
 size_t SimWlan_OutstandingBlocks(void) { return Service::Instance().OutstandingBlocks(); }
 size_t SimWlan_ReleaseFaults(void) { return Service::Instance().ReleaseFaults(); }
-size_t SimWlan_BlocksHandedOut(void) { return Service::Instance().BlocksHandedOut(); }
 
 } // extern "C"

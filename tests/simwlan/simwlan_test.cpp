@@ -196,7 +196,7 @@ TEST_F(SimWlanTest, CloseHandleAndStaleHandles) {
   EXPECT_EQ(Delete(h, 0, u"home"), 6u);
   EXPECT_EQ(interfaces, nullptr);
   EXPECT_EQ(list, nullptr);
-  EXPECT_EQ(sim.HandedOut(), 0u);
+  EXPECT_EQ(sim.Outstanding(), 0u);
 }
 
 TEST_F(SimWlanTest, BadArgumentsAndUnknownInterfaceGive87) {
@@ -235,7 +235,7 @@ TEST_F(SimWlanTest, BadArgumentsAndUnknownInterfaceGive87) {
   EXPECT_EQ(deleteProfile(h, &guid, u"home", &reserved), 87u);
   EXPECT_EQ(deleteProfile(h, &unknown, u"home", nullptr), 87u);
 
-  EXPECT_EQ(sim.HandedOut(), 0u);
+  EXPECT_EQ(sim.Outstanding(), 0u);
   EXPECT_EQ(Interface(0)["profiles"].size(), 1u);
   EXPECT_EQ(Interface(0)["state"], "disconnected");
 }
@@ -314,15 +314,6 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"VerbatimEmpty",
                  {{"networks", {HomeNetwork()}}, {"availableNetworks", json::array()}}, 0, {}}),
     [](const testing::TestParamInfo<ListCase> &param) { return std::string(param.param.label); });
-
-TEST_F(SimWlanTest, RadioOffFailsTheList) {
-  sim.Load({{"interfaces", {{{"radioOff", true}, {"networks", {HomeNetwork()}}}}}});
-  HANDLE h = Open();
-  GUID guid = sim.InterfaceGuid(0);
-  PWLAN_AVAILABLE_NETWORK_LIST list = nullptr;
-  EXPECT_EQ(networks(h, &guid, 0, nullptr, &list), ERROR_NDIS_DOT11_POWER_STATE_INVALID);
-  EXPECT_EQ(list, nullptr);
-}
 
 TEST_F(SimWlanTest, EnumInterfacesListsEveryInterface) {
   sim.Load({{"interfaces",
@@ -485,10 +476,6 @@ TEST_F(SimWlanTest, OldestPlatformKnowsAdhocProfilesWithSuffix) {
   EXPECT_EQ(Connect(h, 0, u"qevadhoc"), 1168u);
   EXPECT_EQ(Connect(h, 0, u"qevadhoc-adhoc"), 0u);
   EXPECT_EQ(Interface(0)["state"], "ad_hoc_network_formed");
-
-  sim.Load({{"negotiatedVersion", 1}, {"adhocProfileSuffix", ""}, {"interfaces", {json::object()}}});
-  ASSERT_EQ(SetProfile(h, 0, kAdhocXml), 0u);
-  EXPECT_EQ(Interface(0)["profiles"][0]["name"], "qevadhoc");
 }
 
 // ------------------------------------------- connect, disconnect, delete
@@ -596,7 +583,6 @@ TEST_F(SimWlanTest, BlocksAreCountedAndBadReleasesAreFaults) {
   ASSERT_EQ(enumInterfaces(h, nullptr, &interfaces), 0u);
   ASSERT_EQ(networks(h, &guid, 0, nullptr, &list), 0u);
   EXPECT_EQ(sim.Outstanding(), 2u);
-  EXPECT_EQ(sim.HandedOut(), 2u);
 
   freeMemory(list);
   freeMemory(interfaces);
@@ -609,7 +595,6 @@ TEST_F(SimWlanTest, BlocksAreCountedAndBadReleasesAreFaults) {
   freeMemory(&local);  // never handed out: a fault
   EXPECT_EQ(sim.Faults(), 3u);
   EXPECT_EQ(sim.Outstanding(), 0u);
-  EXPECT_EQ(sim.HandedOut(), 2u);
 
   std::vector<json> frees = sim.CallsTo("WlanFreeMemory");
   ASSERT_EQ(frees.size(), 5u);
@@ -641,7 +626,7 @@ TEST_F(SimWlanTest, FailuresHitChosenCallsAndHandOutNoBlock) {
   list = nullptr;
   EXPECT_EQ(networks(h, &second, 0, nullptr, &list), 1062u);
   EXPECT_EQ(list, nullptr);
-  EXPECT_EQ(sim.HandedOut(), 1u);
+  EXPECT_EQ(sim.Outstanding(), 0u) << "a failed call hands out no block";
   ASSERT_EQ(networks(h, &second, 0, nullptr, &list), 0u); // once only
   freeMemory(list);
 

@@ -77,10 +77,6 @@ std::size_t SimWlan::Faults() const {
   return Control<decltype(&SimWlan_ReleaseFaults)>("SimWlan_ReleaseFaults")();
 }
 
-std::size_t SimWlan::HandedOut() const {
-  return Control<decltype(&SimWlan_BlocksHandedOut)>("SimWlan_BlocksHandedOut")();
-}
-
 void SimWlan::ClearCalls() { Control<decltype(&SimWlan_ClearCallLog)>("SimWlan_ClearCallLog")(); }
 
 void SimWlan::Reset() { Control<decltype(&SimWlan_Reset)>("SimWlan_Reset")(); }

@@ -36,7 +36,6 @@ public:
   std::vector<nlohmann::json> CallsTo(std::string_view call) const;
   std::size_t Outstanding() const;
   std::size_t Faults() const;
-  std::size_t HandedOut() const;
   void ClearCalls();
   void Reset();
   void ReloadFromEnvironment();
