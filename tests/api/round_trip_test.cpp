@@ -2,8 +2,12 @@
 // namespaces of the test's own, against the simulated Native Wifi service:
 // what each call returns, the state it leaves the user's interface in, the
 // settings file, and that every block and the handle are given back. The
-// order of the calls behind each path is pinned once, in the switch's and
-// the restore's tables.
+// round trips that both builds run (the plain switch and way back, names an
+// INI value would mangle, no interface, a null stop) are in
+// host_round_trip_test.cpp; these need what only this build has: the
+// context's record, the service's variants, the environment and the file
+// system to break. The order of the calls behind each path is pinned once,
+// in the switch's and the restore's tables.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -131,25 +135,6 @@ protected:
   std::optional<SimWlan> sim_;
 };
 
-TEST_F(RoundTripTest, NoAgentSwitchesAndTheStopGoesBackToTheHomeNetwork) {
-  Service(Scenario({HomeInterface()}));
-
-  uint32_t result = 99;
-  FenmarkContext *context = Start(result);
-  EXPECT_EQ(result, 0u);
-  EXPECT_EQ(Inside(context).adhocStarted, 1u);
-  EXPECT_EQ(InterfaceState(), "ad_hoc_network_formed on 'qevadhoc'");
-  EXPECT_THAT(Profiles(), ElementsAre("home", "qevadhoc"));
-  EXPECT_THAT(SettingsText().value_or(""), testing::HasSubstr("old_profile_name=home"));
-
-  EXPECT_EQ(Stop(context), 0u);
-  EXPECT_EQ(InterfaceState(), "connected on 'home'");
-  EXPECT_THAT(Profiles(), ElementsAre("home")) << "the ad hoc profile is gone";
-  EXPECT_THAT(SettingsText().value_or(""), testing::HasSubstr("old_profile_name=home"))
-      << "the stop only reads the saved name";
-  ExpectBlocksAndHandleReleased();
-}
-
 // Already on the ad hoc network: the start changes nothing and says so; the
 // stop still takes the interface off it and asks for the name saved earlier.
 TEST_F(RoundTripTest, AdhocNetworkAlreadyConnected) {
@@ -167,19 +152,6 @@ TEST_F(RoundTripTest, AdhocNetworkAlreadyConnected) {
   EXPECT_EQ(Stop(context), 0u);
   EXPECT_EQ(InterfaceState(), "connected on 'home'");
   EXPECT_THAT(Profiles(), ElementsAre("home")) << "the ad hoc profile is gone";
-  ExpectBlocksAndHandleReleased();
-}
-
-TEST_F(RoundTripTest, NoWirelessInterface) {
-  Service(Scenario({}));
-
-  uint32_t result = 0;
-  FenmarkContext *context = Start(result);
-  EXPECT_EQ(result, 632u);
-  EXPECT_EQ(Stop(context), 632u);
-  EXPECT_EQ(sim_->CallsTo("WlanEnumInterfaces").size(), 2u);
-  EXPECT_EQ(sim_->CallsTo("WlanCloseHandle").size(), 1u);
-  EXPECT_FALSE(SettingsText()) << "no connection was requested";
   ExpectBlocksAndHandleReleased();
 }
 
@@ -360,7 +332,6 @@ TEST_P(FailureRowTest, TheUserKeepsTheirNetwork) {
 }
 
 const std::string kHomeLine = "connected on 'home'";
-const std::string kLineBreak = "home\nold_profile_name=evil";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FailureRowTest,
@@ -383,9 +354,6 @@ INSTANTIATE_TEST_SUITE_P(
                    WithFailure(OnNetwork("home"), "WlanGetAvailableNetworkList",
                                ERROR_NDIS_DOT11_POWER_STATE_INVALID),
                    ERROR_NDIS_DOT11_POWER_STATE_INVALID, kHomeLine, ERROR_NO_NETWORK, kHomeLine},
-        FailureRow{"NameWithALineBreak", OnNetwork(kLineBreak), ERROR_INVALID_NAME,
-                   "connected on '" + kLineBreak + "'", ERROR_NO_NETWORK,
-                   "connected on '" + kLineBreak + "'"},
         // Refused after the interface left its network: it is sent back
         // before the start returns; the stop then only removes the profile.
         FailureRow{"AdhocConnectionRefused",
@@ -409,22 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    [](RoundTripTest &test) {
                      static_cast<FailureRowTest &>(test).DeleteProfile(u"home");
-                   }},
-        // Names that an INI value would trim, unquote or mangle.
-        FailureRow{"NameWithSpacesAtItsEnds", OnNetwork(" home "), 0,
-                   "ad_hoc_network_formed on 'qevadhoc'", 0, "connected on ' home '"},
-        FailureRow{"NameInQuotes", OnNetwork("\"guest\""), 0,
-                   "ad_hoc_network_formed on 'qevadhoc'", 0, "connected on '\"guest\"'"},
-        FailureRow{"NameOutsideAscii", OnNetwork("\u30AB\u30D5\u30A7"), 0,
-                   "ad_hoc_network_formed on 'qevadhoc'", 0,
-                   "connected on '\u30AB\u30D5\u30A7'"}),
+                   }}),
     [](const testing::TestParamInfo<FailureRow> &row) { return std::string(row.param.name); });
-
-// The start's allocation failure gives a null context; a host that hands
-// it on must not crash.
-TEST(WlanAdhocStop, NullIsRefusedWithInvalidParameter) {
-  EXPECT_EQ(LoadFenmark().stop(nullptr), 87u);
-}
 
 } // namespace
 } // namespace fenmark::test

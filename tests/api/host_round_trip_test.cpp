@@ -1,8 +1,13 @@
-// Whole starts and stops through Fenmark.dll, as a host makes them, against
-// the simulated Native Wifi service beside the program. Every start probes
-// the namespace's link for real: scripts/test-windows.sh runs AgentAnswers
-// while the reference agent answers on the other side of the link (it then
-// leaves), and the other suites once nobody answers any more.
+// Whole starts and stops through the library as a host loads it
+// (libFenmark.so here, Fenmark.dll beside the program on Windows), against
+// the simulated Native Wifi service, built here and for Windows: what each
+// call returns, the interface and its profiles afterwards, the saved name,
+// and every block and handle given back. Every start probes a link for
+// real. Here the test makes the link (network namespaces of its own, root
+// only) and starts the reference agent for AgentAnswers; on Windows the
+// CTest fixtures of tests/windows make the link and run the agent while
+// AgentAnswers runs (FENMARK_WINDOWS_TEST_AGENT says so), and the other
+// cases run once nobody answers any more.
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -15,14 +20,36 @@
 #include "fenmark_library.h"
 #include "scratch_profile.h"
 #include "sim_client.h"
+#ifndef _WIN32
+#include "probe_netns_fixture.h"
+#endif
 
+namespace fenmark::test {
 namespace {
 
-using fenmark::test::FenmarkLibrary;
-using fenmark::test::LoadFenmark;
-using fenmark::test::SimWlan;
-using fenmark::test::ScratchProfile;
 using nlohmann::json;
+
+#ifdef _WIN32
+// The link is made and the program runs on its library side already.
+class HostSide : public testing::Test {
+protected:
+  static bool AnAgentCanAnswer() { return std::getenv("FENMARK_WINDOWS_TEST_AGENT") != nullptr; }
+  void LetAnAgentAnswer() {}
+};
+#else
+class HostSide : public ProbeNetnsTest {
+protected:
+  void SetUp() override {
+    ProbeNetnsTest::SetUp();
+    if (IsSkipped())
+      return;
+    ASSERT_NO_FATAL_FAILURE(EnterLibrarySide({OneAddressLink()}));
+  }
+  static bool AnAgentCanAnswer() { return true; }
+  // Fails fatally: call through ASSERT_NO_FATAL_FAILURE.
+  void LetAnAgentAnswer() { StartAgent({"--reply", "0,0,agent", "--seconds", "20"}); }
+};
+#endif
 
 // An interface on the infrastructure network "home", or idle with "home"
 // stored, as the service would list it.
@@ -67,9 +94,13 @@ std::optional<std::string> SavedLine(const ScratchProfile &profile) {
   return bytes->substr(at, bytes->find_first_of("\r\n", at) - at);
 }
 
-class RoundTrip : public testing::Test {
+class RoundTrip : public HostSide {
 protected:
   void SetUp() override {
+    HostSide::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    UseSimWlan();
     library = &LoadFenmark();
     // The cases of a program share the service: each accounts for its own.
     sim.ClearCalls();
@@ -78,7 +109,7 @@ protected:
   // After a stop: every handle closed, every block handed back once.
   void ExpectServiceTidy() const {
     EXPECT_EQ(sim.State().at("openHandles"), 0);
-    fenmark::test::ExpectBlocksAccountedFor(sim);
+    ExpectBlocksAccountedFor(sim);
   }
 
   // The calls that change the user's interface or its profiles.
@@ -99,8 +130,9 @@ protected:
 using AgentAnswers = RoundTrip;
 
 TEST_F(AgentAnswers, NothingIsSwitchedAndTheStopOnlyClosesTheHandle) {
-  if (!std::getenv("FENMARK_WINDOWS_TEST_AGENT"))
-    GTEST_SKIP() << "needs the reference agent that scripts/test-windows.sh starts";
+  if (!AnAgentCanAnswer())
+    GTEST_SKIP() << "needs the reference agent that the Windows suite's fixture starts";
+  ASSERT_NO_FATAL_FAILURE(LetAnAgentAnswer());
   sim.Load({{"interfaces", {Interface("connected", "home")}}});
 
   uint32_t result = 99;
@@ -143,6 +175,7 @@ TEST_P(NoAgent, SwitchesToTheAdhocNetworkAndBack) {
 
   EXPECT_EQ(library->stop(context), c.stopResult);
   EXPECT_EQ(InterfaceSummary(sim.State()), c.afterStop);
+  EXPECT_EQ(SavedLine(profile), c.savedLine) << "the stop only reads the saved name";
   ExpectServiceTidy();
 }
 
@@ -214,6 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
 // that hands that on gets an error, not a crash.
 TEST_F(RoundTrip, StopWithNullIsRefused) { EXPECT_EQ(library->stop(nullptr), FENMARK_INVALID_PARAMETER); }
 
+#ifdef _WIN32
 // The service takes its scenario from the file that FENMARK_SIMWLAN_SCENARIO
 // names, passed in from outside Wine.
 TEST_F(RoundTrip, ScenarioFileFromTheEnvironment) {
@@ -231,5 +265,7 @@ TEST_F(RoundTrip, ScenarioFileFromTheEnvironment) {
   EXPECT_EQ(InterfaceSummary(sim.State()), std::vector<std::string>{"connected on 'office' [office]"});
   ExpectServiceTidy();
 }
+#endif
 
 } // namespace
+} // namespace fenmark::test
