@@ -4,8 +4,8 @@
 // outside the simulated service fails.
 #include <cstdlib>
 #include <new>
+#include <string>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "call_boundary.h"
@@ -109,8 +109,11 @@ TEST_F(SwitchOutOfMemoryTest, BuildingTheProfileFailsBeforeAnythingChanges) {
   g_wlanFunctionTable.WlanEnumInterfaces = g_enum;
 
   EXPECT_EQ(result, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
-  EXPECT_THAT(CallSummary(), ::testing::ElementsAre("enum", "list 0", "free network",
-                                                    "free interfaces"));
+  // The order of the calls is the switch table's to pin; here nothing that
+  // changes the interface or its profiles may have been asked for.
+  for (const std::string &call : CallSummary())
+    for (const char *changing : {"disconnect", "set", "connect", "delete"})
+      EXPECT_NE(call.rfind(changing, 0), 0u) << call;
   EXPECT_EQ(InterfaceSummary(), before) << "still on its network";
   EXPECT_EQ(SettingsFileBytes(), settingsBefore);
   ExpectBlocksAccountedFor(Sim());
