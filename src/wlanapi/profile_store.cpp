@@ -21,8 +21,8 @@ bool AnyMadeByUser(const std::vector<SavedConnection> &connections) {
 void Replace(NmBus &bus, const SavedConnection &existing, const WlanProfile &profile,
              const WifiDevice &device) {
   // The connection keeps its UUID: it is the same profile, rewritten.
-  ConnectionSettings settings = SettingsForProfile(profile, device.interfaceName, "");
-  settings["connection"].erase("uuid");
+  const ConnectionSettings settings =
+      SettingsForProfile(profile, device.interfaceName, existing.uuid);
   bus.Object(existing.path)->callMethod("Update").onInterface(nm::kConnection).withArguments(settings);
 }
 

@@ -63,6 +63,7 @@ SavedConnection ReadSavedConnection(NmBus &bus, const std::string &path) {
   SavedConnection saved;
   saved.path = path;
   saved.id = Value<std::string>(connection, "id");
+  saved.uuid = Value<std::string>(connection, "uuid");
   saved.interfaceName = Value<std::string>(connection, "interface-name");
   saved.timestamp = Value<std::uint64_t>(connection, "timestamp");
   if (Value<std::string>(connection, "type") != "802-11-wireless")

@@ -16,6 +16,7 @@ enum class WifiMode { Infrastructure, Adhoc, Other };
 struct SavedConnection {
   std::string path;
   std::string id;
+  std::string uuid;
   std::vector<std::uint8_t> ssid;
   WifiMode mode = WifiMode::Other;
   std::string interfaceName;            // empty: any interface

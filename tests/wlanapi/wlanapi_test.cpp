@@ -266,7 +266,10 @@ TEST_F(WlanApiTest, TheAdhocProfileBecomesALinkLocalAdhocConnectionOfOurOwn) {
 
   EXPECT_EQ(SetProfile(guid, document, FALSE, &reason), ERROR_ALREADY_EXISTS);
   EXPECT_EQ(SetProfile(guid, document, TRUE, &reason), 0u);
-  EXPECT_THAT(SavedIds(), ElementsAre("qevadhoc (ours)")) << "replaced, not added";
+  const Json rewritten = State()["connections"];
+  ASSERT_EQ(rewritten.size(), 1u) << "replaced, not added";
+  EXPECT_EQ(rewritten[0]["uuid"], saved[0]["uuid"]) << "the same connection, rewritten";
+  EXPECT_EQ(rewritten[0]["createdHere"], true);
 }
 
 TEST_F(WlanApiTest, AUsersConnectionIsNeverOverwritten) {
