@@ -7,7 +7,9 @@
 
 namespace wlanapi {
 
-// Fills *list with a block for WlanFreeMemory. ERROR_INVALID_PARAMETER for
+// Fills *list with a block for WlanFreeMemory. The flag for hidden manual
+// profiles adds nothing: hidden networks are not listed (this service's own
+// choice). ERROR_INVALID_PARAMETER for
 // a GUID that names no Wi-Fi device (this service's own choice),
 // ERROR_NDIS_DOT11_POWER_STATE_INVALID while Wi-Fi is switched off.
 DWORD ReadAvailableNetworks(NmBus &bus, const GUID &interfaceGuid, DWORD flags,

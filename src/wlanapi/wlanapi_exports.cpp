@@ -76,6 +76,9 @@ WlanOpenHandle(DWORD dwClientVersion, PVOID pReserved, PDWORD pdwNegotiatedVersi
   } catch (...) {
     return ERROR_NOT_ENOUGH_MEMORY;
   }
+  // Version 2 is what every current platform negotiates; a client that asks
+  // for 1 gets 1, as on the oldest (this service's own choice: nothing here
+  // differs between the two).
   *pdwNegotiatedVersion = dwClientVersion;
   return ERROR_SUCCESS;
 }
