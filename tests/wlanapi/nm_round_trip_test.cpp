@@ -106,6 +106,9 @@ struct RoundTrip {
   uint32_t stopResult;
   Seen afterStop;
   std::string savedAfter; // qevadhoc.ini's old_profile_name, "-" when no file
+  // NetworkManager's methods that refuse the host, as for a user whom
+  // NetworkManager does not let change the network.
+  std::vector<std::string> refused = {};
 };
 
 void PrintTo(const RoundTrip &row, std::ostream *out) { *out << row.name; }
@@ -127,6 +130,8 @@ protected:
       if (!GetParam().scenario.is_null()) {
         mock_ = std::make_unique<MockNetworkManager>(bus_->Directory());
         mock_->Load(GetParam().scenario);
+        for (const std::string &method : GetParam().refused)
+          mock_->Refuse(method);
       }
     } catch (const std::exception &error) {
       FAIL() << error.what();
@@ -216,6 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {{"wlan0: 100 on '" + kCafe + "'"}, {kCafe + " on wlan0"}, {kCafe}},
                   kCafe},
+        // Nothing may change: the device stays on its network, and the
+        // start says that its ad hoc profile could not be had.
+        RoundTrip{"NetworkManagerRefusesTheUser", OnNetwork("home"), "", 1168,
+                  {{"wlan0: 100 on 'home'"}, {"home on wlan0"}, {"home"}},
+                  1222,
+                  {{"wlan0: 100 on 'home'"}, {"home on wlan0"}, {"home"}},
+                  "home",
+                  {"ActivateConnection", "Disconnect", "AddConnection", "Delete"}},
         RoundTrip{"IdleSecondInterfaceIsTheOneSwitched", SecondInterfaceIdle(), "", 0,
                   {{"wlan0: 100 on 'home'", "wlan1: 100 on 'qevadhoc'"},
                    {"home on wlan0", "qevadhoc on wlan1"},
