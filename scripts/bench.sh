@@ -20,6 +20,10 @@ cd "$root"
 cmake --preset default >/dev/null
 cmake --build --preset default --target fenmark_bench >/dev/null
 
+# The benchmarks use the simulated Native Wifi service; should anything load
+# the libwlanapi.so beside libFenmark.so, its system bus leads nowhere.
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$build/bench/no-system-bus
+
 log=$build/bench/bench.log
 json=$build/bench/bench.json
 echo "bench: running (about a minute); every run in $log, as JSON in $json"

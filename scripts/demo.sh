@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The demo: one start and stop while an agent answers, one while none does.
+# The demo: one start and stop while an agent answers, one while none does,
+# and one more against a mock NetworkManager on a bus of its own.
 #
 # Everything runs inside two network namespaces made here and removed at the
 # end: the host's side and the agent's side, joined by a veth pair. The probe's
@@ -28,8 +29,12 @@ host_ns=$tag-host
 agent_ns=$tag-agent
 work=$(mktemp -d)
 agent_pid=
+bus_pid=
+mock_pid=
 cleanup() {
   [[ -n $agent_pid ]] && kill "$agent_pid" 2>/dev/null || true
+  [[ -n $mock_pid ]] && kill "$mock_pid" 2>/dev/null || true
+  [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null || true
   "$root/scripts/netns-pair.sh" down "$host_ns" "$agent_ns"
   rm -rf "$work"
 }
@@ -39,6 +44,9 @@ trap cleanup EXIT
 
 export USERPROFILE=$work
 export FENMARK_WLANAPI=$build/simwlan/libsimwlan.so
+# libwlanapi.so beside libFenmark.so would reach the machine's own
+# NetworkManager through the system bus: point that address nowhere.
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-system-bus
 export FENMARK_SIMWLAN_SCENARIO=$root/demo/home-network.json
 export FENMARK_SIMWLAN_STATE_FILE=$work/wifi-state.json
 
@@ -110,5 +118,57 @@ if [[ $status -ne 0 ]]; then
   echo "demo: the host reported a failure (exit status $status)" >&2
   exit 1
 fi
+
 echo
-echo "Done; the namespaces are removed."
+echo "3. The same libFenmark.so on Linux, with the libwlanapi.so beside it: the"
+echo "   Native Wifi API over NetworkManager. NetworkManager here is a mock on a"
+echo "   D-Bus bus of the demo's own; the machine's system bus is never used."
+unset FENMARK_WLANAPI
+# nmcli is Debian's network-manager package. Where systemd runs, installing
+# that package starts NetworkManager on the machine's own devices, so the
+# demo installs it only where nothing starts services.
+if ! command -v nmcli >/dev/null && [[ ! -d /run/systemd/system ]]; then
+  "$root/scripts/install-deps.sh" network-manager
+fi
+nm_mock() { /usr/bin/python3 "$root/tests/wlanapi/nm_mock.py" "$@"; }
+dbus-daemon --config-file="$root/tests/wlanapi/test-bus.conf" \
+  --address="unix:path=$work/bus" --nofork --print-address=1 >"$work/bus.address" 2>/dev/null &
+bus_pid=$!
+for _ in $(seq 50); do [[ -s $work/bus.address ]] && break; sleep 0.1; done
+export DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$work/bus.address")
+nm_mock serve "$work/mock.log" &
+mock_pid=$!
+nm_mock wait
+nm_mock load "$root/demo/nm-home-network.json"
+show_nm() {
+  if command -v nmcli >/dev/null; then
+    nmcli -t -f DEVICE,TYPE,STATE,CONNECTION device | sed 's/^/    device: /'
+    nmcli -t -f NAME,TYPE,DEVICE connection | sed 's/^/    saved connection: /'
+  else
+    nm_mock state | sed 's/^/    /'
+  fi
+}
+echo "    NetworkManager before the start:"
+show_nm
+rm -f "$work/qevadhoc.ini"
+coproc NMHOST { in_host_ns "$host_bin" --quiet 2>"$work/host3.log"; }
+read -r line <&"${NMHOST[0]}"
+echo "    $line"
+show_log "$work/host3.log"
+echo "    NetworkManager between the start and the stop:"
+show_nm
+echo "    Saved in $work/qevadhoc.ini: $(grep -h old_profile_name "$work/qevadhoc.ini" 2>/dev/null || echo nothing)"
+echo >&"${NMHOST[1]}"
+read -r line <&"${NMHOST[0]}"
+echo "    $line"
+status=0
+wait "$NMHOST_PID" || status=$?
+echo "    NetworkManager after the stop:"
+show_nm
+if [[ $status -ne 0 ]]; then
+  echo "demo: the host reported a failure against NetworkManager (exit status $status)" >&2
+  exit 1
+fi
+
+echo
+echo "Done; the namespaces, the bus and the mock are removed."

@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 util-linux              # network namespaces for every probe
   valgrind binutils                # leak checks; the dynamic symbol table
+  libsdbus-c++-dev                 # libwlanapi.so: NetworkManager over D-Bus
+  dbus-daemon python3-dbusmock     # its tests: a private bus, a mock NetworkManager
   "$@"
 )
 

@@ -89,6 +89,7 @@ protected:
                              "--show-leak-kinds=definite,indirect",
                              "--errors-for-leak-kinds=definite,indirect",
                              "--error-exitcode=" + std::to_string(MEMCHECK_ERROR_STATUS),
+                             "--suppressions=" FENMARK_VALGRIND_SUPPRESSIONS,
                              "--log-file=" + MemcheckLog(), FENMARK_HOST_PATH, "--library",
                              FENMARK_LIBRARY_PATH, "--seconds", "0"});
       while (host.ReadLine(120s)) {

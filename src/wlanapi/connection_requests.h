@@ -1,0 +1,27 @@
+// WlanConnect and WlanDisconnect: activating a saved connection on a device,
+// and taking the device off its network.
+#pragma once
+
+#include <string>
+
+#include "nm_bus.h"
+#include "win32.h"
+
+namespace wlanapi {
+
+// Activates the connection of that id on the interface (the one that wins
+// among equal ids, see ConnectionsNamed), limited to the BSS type and SSID
+// when the caller gives them. Returns once NetworkManager has taken the
+// request; the connection completes later. ERROR_NOT_FOUND when there is no
+// such connection.
+DWORD ConnectProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &name,
+                     DOT11_BSS_TYPE bssType, const DOT11_SSID *ssid);
+
+// Disconnects the device, which also holds NetworkManager's automatic
+// connection back until a connection is next asked for. A device that is
+// not on any network is already where the caller wants it: success (the
+// platform leaves that case undocumented; this is this service's own
+// choice).
+DWORD DisconnectInterface(NmBus &bus, const GUID &interfaceGuid);
+
+} // namespace wlanapi

@@ -1,0 +1,26 @@
+// A profile as the settings of a NetworkManager connection.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "nm_bus.h"
+#include "profile_document.h"
+
+namespace wlanapi {
+
+using ConnectionSettings = std::map<std::string, PropertyMap>;
+
+// The settings for `profile`, set on the interface `interfaceName`. The
+// platform keeps profiles per interface; the connection is bound to that
+// interface the same way. An ad hoc network gets a link-local IPv4 address
+// (no station on it runs DHCP). The user data carries the mark that the
+// connection is this service's own, so that WlanDeleteProfile never removes
+// a connection that the user made.
+ConnectionSettings SettingsForProfile(const WlanProfile &profile, const std::string &interfaceName,
+                                      const std::string &uuid);
+
+// A fresh random UUID for a new connection, from the kernel.
+std::string NewConnectionUuid();
+
+} // namespace wlanapi

@@ -1,0 +1,35 @@
+#include "nm_bus.h"
+
+#include "nm_names.h"
+
+namespace wlanapi {
+
+sdbus::IConnection &NmBus::Connection() {
+  // The system bus, at DBUS_SYSTEM_BUS_ADDRESS when that is set.
+  if (connection_)
+    return *connection_;
+  try {
+    connection_ = sdbus::createSystemBusConnection();
+  } catch (const sdbus::Error &error) {
+    throw BusUnreachable{error.getName()};
+  }
+  return *connection_;
+}
+
+std::unique_ptr<sdbus::IProxy> NmBus::Object(const std::string &path) {
+  // A proxy on a borrowed connection runs no thread of its own: every call
+  // is a plain blocking round trip on the caller's thread.
+  return sdbus::createProxy(Connection(), nm::kService, path);
+}
+
+PropertyMap NmBus::Properties(const std::string &path, const char *interface) {
+  PropertyMap properties;
+  Object(path)
+      ->callMethod("GetAll")
+      .onInterface(nm::kProperties)
+      .withArguments(std::string(interface))
+      .storeResultsTo(properties);
+  return properties;
+}
+
+} // namespace wlanapi

@@ -1,0 +1,588 @@
+// libwlanapi.so through its nine entry points, against the mock
+// NetworkManager on a bus of the test's own: what each call answers, and
+// what NetworkManager holds afterwards.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "adhoc_profile.h"
+#include "private_bus.h"
+#include "text_convert.h"
+#include "win32.h"
+
+namespace fenmark::test {
+namespace {
+
+using Json = nlohmann::json;
+using testing::ElementsAre;
+using platform::Utf8ToUtf16;
+
+const std::string kUtf8Cafe = "Caf\u00e9 \u2615 \u5bb6";
+
+Json Device(const std::string &name, const std::string &address, Json points = Json::array(),
+            const std::string &active = "") {
+  Json device = {{"interface", name}, {"hwAddress", address}, {"driver", "mockwifi"},
+                 {"accessPoints", points}};
+  if (!active.empty())
+    device["active"] = active;
+  return device;
+}
+
+Json Point(const std::string &ssid, const std::string &bssid, bool secured = true,
+           const char *mode = "infrastructure") {
+  return {{"ssid", ssid}, {"bssid", bssid}, {"secured", secured}, {"mode", mode}};
+}
+
+Json Connection(const std::string &id, const std::string &ssid, Json extra = Json::object()) {
+  Json connection = {{"id", id}, {"ssid", ssid}};
+  connection.update(extra);
+  return connection;
+}
+
+// wlan0 on "home", whose access point is in range beside an open guest
+// network; an ad hoc connection of this service's own, out of range.
+Json HomeScenario() {
+  return {{"devices",
+           {Device("wlan0", "02:00:00:00:00:01",
+                   {Point("home", "02:aa:00:00:00:01"), Point("guest", "02:aa:00:00:00:02", false)},
+                   "home")}},
+          {"connections",
+           {Connection("home", "home"),
+            Connection("qevadhoc", "qevadhoc",
+                       {{"mode", "adhoc"}, {"createdHere", true}, {"interface", "wlan0"}})}}};
+}
+
+struct ListedNetwork {
+  std::string profile;
+  std::string ssid;
+  DOT11_BSS_TYPE type;
+  DWORD flags;
+  bool operator==(const ListedNetwork &) const = default;
+};
+
+void PrintTo(const ListedNetwork &n, std::ostream *out) {
+  *out << "{'" << n.profile << "', ssid '" << n.ssid << "', type " << n.type << ", flags "
+       << n.flags << "}";
+}
+
+class WlanApiTest : public testing::Test {
+protected:
+  void SetUp() override {
+    try {
+      bus_ = std::make_unique<PrivateBus>();
+      mock_ = std::make_unique<MockNetworkManager>(bus_->Directory());
+    } catch (const std::exception &error) {
+      FAIL() << error.what();
+    }
+  }
+  void TearDown() override {
+    if (handle_)
+      WlanCloseHandle(handle_, nullptr);
+  }
+
+  void Load(const Json &scenario) { mock_->Load(scenario); }
+  Json State() const { return mock_->State(); }
+
+  HANDLE Handle() {
+    if (!handle_) {
+      DWORD version = 0;
+      EXPECT_EQ(WlanOpenHandle(2, nullptr, &version, &handle_), 0u);
+      EXPECT_EQ(version, 2u);
+    }
+    return handle_;
+  }
+
+  std::vector<WLAN_INTERFACE_INFO> Interfaces() {
+    PWLAN_INTERFACE_INFO_LIST list = nullptr;
+    EXPECT_EQ(WlanEnumInterfaces(Handle(), nullptr, &list), 0u);
+    if (!list)
+      return {};
+    std::vector<WLAN_INTERFACE_INFO> copy(list->InterfaceInfo,
+                                          list->InterfaceInfo + list->dwNumberOfItems);
+    WlanFreeMemory(list);
+    return copy;
+  }
+
+  GUID Guid(std::size_t index = 0) {
+    const auto interfaces = Interfaces();
+    return index < interfaces.size() ? interfaces[index].InterfaceGuid : GUID{};
+  }
+
+  std::vector<ListedNetwork> Networks(const GUID &guid, DWORD flags = 1) {
+    PWLAN_AVAILABLE_NETWORK_LIST list = nullptr;
+    EXPECT_EQ(WlanGetAvailableNetworkList(Handle(), &guid, flags, nullptr, &list), 0u);
+    std::vector<ListedNetwork> networks;
+    for (DWORD i = 0; list && i < list->dwNumberOfItems; ++i) {
+      const WLAN_AVAILABLE_NETWORK &n = list->Network[i];
+      EXPECT_TRUE(n.bNetworkConnectable);
+      networks.push_back({platform::Utf16ToUtf8(platform::FromWide(n.strProfileName)),
+                          std::string(n.dot11Ssid.ucSSID,
+                                      n.dot11Ssid.ucSSID + n.dot11Ssid.uSSIDLength),
+                          n.dot11BssType, n.dwFlags});
+    }
+    WlanFreeMemory(list);
+    return networks;
+  }
+
+  DWORD Connect(const GUID &guid, const std::u16string &name,
+                WLAN_CONNECTION_MODE mode = wlan_connection_mode_profile) {
+    WLAN_CONNECTION_PARAMETERS parameters{};
+    parameters.wlanConnectionMode = mode;
+    parameters.strProfile = name.c_str();
+    parameters.dot11BssType = dot11_BSS_type_any;
+    return WlanConnect(Handle(), &guid, &parameters, nullptr);
+  }
+
+  DWORD SetProfile(const GUID &guid, const std::u16string &document, BOOL overwrite,
+                   DWORD *reason) {
+    return WlanSetProfile(Handle(), &guid, 0, document.c_str(), nullptr, overwrite, nullptr,
+                          reason);
+  }
+
+  // "interface: state on 'id'" for every device the mock has.
+  std::vector<std::string> Devices() const {
+    std::vector<std::string> lines;
+    const Json state = State();
+    for (const Json &device : state["devices"])
+      lines.push_back(device["interface"].get<std::string>() + ": " +
+                      std::to_string(device["state"].get<int>()) + " on '" +
+                      device["activeConnection"].get<std::string>() + "'");
+    return lines;
+  }
+
+  std::vector<std::string> SavedIds() const {
+    std::vector<std::string> ids;
+    const Json state = State();
+    for (const Json &connection : state["connections"])
+      ids.push_back(connection["id"].get<std::string>() +
+                    (connection["createdHere"].get<bool>() ? " (ours)" : ""));
+    return ids;
+  }
+
+  std::unique_ptr<PrivateBus> bus_;
+  std::unique_ptr<MockNetworkManager> mock_;
+  HANDLE handle_ = nullptr;
+};
+
+TEST_F(WlanApiTest, InterfacesAreTheWifiDevicesWithStableGuids) {
+  Load({{"ethernet", {{{"interface", "eth0"}}}},
+        {"devices",
+         {Device("wlan0", "02:00:00:00:00:01", {Point("home", "02:aa:00:00:00:01")}, "home"),
+          Device("wlan1", "02:00:00:00:00:02")}},
+        {"connections", {Connection("home", "home")}}});
+
+  const auto first = Interfaces();
+  ASSERT_EQ(first.size(), 2u) << "the wired device is not listed";
+  EXPECT_EQ(platform::FromWide(first[0].strInterfaceDescription), u"wlan0 (mockwifi)");
+  EXPECT_EQ(first[0].isState, wlan_interface_state_connected);
+  EXPECT_EQ(first[1].isState, wlan_interface_state_disconnected);
+  EXPECT_FALSE(first[0].InterfaceGuid == first[1].InterfaceGuid);
+  // The permanent address is the GUID's node.
+  EXPECT_THAT(std::vector<int>(first[1].InterfaceGuid.Data4 + 2, first[1].InterfaceGuid.Data4 + 8),
+              ElementsAre(0x02, 0, 0, 0, 0, 0x02));
+
+  // Another client, another connection to the bus: the same GUIDs.
+  HANDLE other = nullptr;
+  DWORD version = 0;
+  ASSERT_EQ(WlanOpenHandle(2, nullptr, &version, &other), 0u);
+  PWLAN_INTERFACE_INFO_LIST list = nullptr;
+  ASSERT_EQ(WlanEnumInterfaces(other, nullptr, &list), 0u);
+  EXPECT_TRUE(list->InterfaceInfo[0].InterfaceGuid == first[0].InterfaceGuid);
+  EXPECT_TRUE(list->InterfaceInfo[1].InterfaceGuid == first[1].InterfaceGuid);
+  WlanFreeMemory(list);
+  EXPECT_EQ(WlanCloseHandle(other, nullptr), 0u);
+}
+
+TEST_F(WlanApiTest, AnInterfaceOnAnAdhocConnectionHasFormedItsNetwork) {
+  Json scenario = HomeScenario();
+  scenario["devices"][0]["active"] = "qevadhoc";
+  Load(scenario);
+  EXPECT_EQ(Interfaces().at(0).isState, wlan_interface_state_ad_hoc_network_formed);
+}
+
+TEST_F(WlanApiTest, NetworksInRangeOncePerProfileAndAdhocProfilesWhenAskedFor) {
+  Json scenario = HomeScenario();
+  // A second "home" bound to another interface is not this one's profile.
+  scenario["connections"].push_back(Connection("home", "home", {{"interface", "wlan9"}}));
+  scenario["connections"].push_back(Connection("home backup", "home"));
+  Load(scenario);
+  const GUID guid = Guid();
+
+  const ListedNetwork home{"home", "home", dot11_BSS_type_infrastructure,
+                           WLAN_AVAILABLE_NETWORK_HAS_PROFILE | WLAN_AVAILABLE_NETWORK_CONNECTED};
+  const ListedNetwork backup{"home backup", "home", dot11_BSS_type_infrastructure,
+                             WLAN_AVAILABLE_NETWORK_HAS_PROFILE};
+  const ListedNetwork guest{"", "guest", dot11_BSS_type_infrastructure, 0};
+  const ListedNetwork adhoc{"qevadhoc", "qevadhoc", dot11_BSS_type_independent,
+                            WLAN_AVAILABLE_NETWORK_HAS_PROFILE};
+  EXPECT_THAT(Networks(guid, WLAN_AVAILABLE_NETWORK_INCLUDE_ALL_ADHOC_PROFILES),
+              ElementsAre(home, backup, guest, adhoc));
+  EXPECT_THAT(Networks(guid, 0), ElementsAre(home, backup, guest));
+}
+
+TEST_F(WlanApiTest, TheNetworkAnInterfaceIsOnIsListedEvenWithoutAnAccessPoint) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01", Json::array(), "hidden")}},
+        {"connections", {Connection("hidden", "hidden")}}});
+  EXPECT_THAT(Networks(Guid()),
+              ElementsAre(ListedNetwork{"hidden", "hidden", dot11_BSS_type_infrastructure,
+                                        WLAN_AVAILABLE_NETWORK_HAS_PROFILE |
+                                            WLAN_AVAILABLE_NETWORK_CONNECTED}));
+}
+
+TEST_F(WlanApiTest, NoNetworkListWhileWifiIsSwitchedOff) {
+  Json scenario = HomeScenario();
+  scenario["wirelessEnabled"] = false;
+  Load(scenario);
+  const GUID guid = Guid();
+  PWLAN_AVAILABLE_NETWORK_LIST list = nullptr;
+  EXPECT_EQ(WlanGetAvailableNetworkList(Handle(), &guid, 1, nullptr, &list),
+            ERROR_NDIS_DOT11_POWER_STATE_INVALID);
+  EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(WlanApiTest, TheAdhocProfileBecomesALinkLocalAdhocConnectionOfOurOwn) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}}});
+  const GUID guid = Guid();
+  const std::basic_string<WCHAR> document = AdhocProfileDocument();
+
+  DWORD reason = 99;
+  ASSERT_EQ(SetProfile(guid, document, FALSE, &reason), 0u);
+  EXPECT_EQ(reason, 0u);
+  const Json saved = State()["connections"];
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0]["id"], "qevadhoc");
+  EXPECT_EQ(saved[0]["ssid"], "qevadhoc");
+  EXPECT_EQ(saved[0]["mode"], "adhoc");
+  EXPECT_EQ(saved[0]["interface"], "wlan0");
+  EXPECT_EQ(saved[0]["keyMgmt"], "none");
+  EXPECT_EQ(saved[0]["wepKey0"], "80472");
+  EXPECT_EQ(saved[0]["ipv4Method"], "link-local");
+  EXPECT_EQ(saved[0]["autoconnect"], false) << "a manual profile";
+  EXPECT_EQ(saved[0]["createdHere"], true);
+
+  EXPECT_EQ(SetProfile(guid, document, FALSE, &reason), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(SetProfile(guid, document, TRUE, &reason), 0u);
+  const Json rewritten = State()["connections"];
+  ASSERT_EQ(rewritten.size(), 1u) << "replaced, not added";
+  EXPECT_EQ(rewritten[0]["uuid"], saved[0]["uuid"]) << "the same connection, rewritten";
+  EXPECT_EQ(rewritten[0]["createdHere"], true);
+}
+
+TEST_F(WlanApiTest, AUsersConnectionIsNeverOverwritten) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}},
+        {"connections", {Connection("qevadhoc", "mine", {{"mode", "adhoc"}})}}});
+  DWORD reason = 0;
+  EXPECT_EQ(SetProfile(Guid(), AdhocProfileDocument(), TRUE, &reason), ERROR_ALREADY_EXISTS);
+  const Json saved = State()["connections"];
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0]["ssid"], "mine");
+}
+
+struct BadProfile {
+  const char *name;
+  std::string document;
+};
+
+void PrintTo(const BadProfile &row, std::ostream *out) { *out << row.name; }
+
+std::string Profile(const std::string &body) {
+  return "<?xml version=\"1.0\"?>\n<WLANProfile "
+         "xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">" +
+         body + "</WLANProfile>";
+}
+
+const std::string kSsid = "<SSIDConfig><SSID><name>x</name></SSID></SSIDConfig>";
+const std::string kWep = "<MSM><security><authEncryption><authentication>open</authentication>"
+                         "<encryption>WEP</encryption><useOneX>false</useOneX></authEncryption>";
+
+class BadProfileTest : public WlanApiTest, public testing::WithParamInterface<BadProfile> {};
+
+TEST_P(BadProfileTest, IsRefusedWithAReasonAndNothingIsSaved) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}}});
+  DWORD reason = 0;
+  EXPECT_EQ(SetProfile(Guid(), Utf8ToUtf16(GetParam().document), FALSE, &reason),
+            ERROR_BAD_PROFILE);
+  EXPECT_NE(reason, 0u);
+  EXPECT_TRUE(State()["connections"].empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, BadProfileTest,
+    testing::Values(
+        BadProfile{"NotXml", "<WLANProfile><name>x</name>"},
+        BadProfile{"NoSsid", Profile("<name>x</name><connectionType>ESS</connectionType>")},
+        BadProfile{"NoName", Profile(kSsid + "<connectionType>ESS</connectionType>")},
+        BadProfile{"UnknownType",
+                   Profile("<name>x</name>" + kSsid + "<connectionType>mesh</connectionType>")},
+        BadProfile{"AdhocThatConnectsByItself",
+                   Profile("<name>x</name>" + kSsid +
+                           "<connectionType>IBSS</connectionType><connectionMode>auto"
+                           "</connectionMode>")},
+        BadProfile{"AdhocWithWpaPersonal",
+                   Profile("<name>x</name>" + kSsid +
+                           "<connectionType>IBSS</connectionType><connectionMode>manual"
+                           "</connectionMode><MSM><security><authEncryption><authentication>"
+                           "WPAPSK</authentication><encryption>TKIP</encryption>"
+                           "</authEncryption></security></MSM>")},
+        BadProfile{"ProtectedKey",
+                   Profile("<name>x</name>" + kSsid + "<connectionType>ESS</connectionType>" +
+                           kWep +
+                           "<sharedKey><keyType>networkKey</keyType><protected>true</protected>"
+                           "<keyMaterial>01000000D08C9DDF</keyMaterial></sharedKey>"
+                           "</security></MSM>")},
+        BadProfile{"WepKeyOfSixCharacters",
+                   Profile("<name>x</name>" + kSsid + "<connectionType>ESS</connectionType>" +
+                           kWep +
+                           "<sharedKey><keyType>networkKey</keyType><protected>false</protected>"
+                           "<keyMaterial>123456</keyMaterial></sharedKey></security></MSM>")},
+        BadProfile{"NameLongerThanTheField",
+                   Profile("<name>" + std::string(256, 'n') + "</name>" + kSsid +
+                           "<connectionType>ESS</connectionType>")}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(WlanApiTest, ConnectActivatesTheProfileOnTheDevice) {
+  Load(HomeScenario());
+  const GUID guid = Guid();
+  EXPECT_EQ(Connect(guid, u"qevadhoc"), 0u);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on 'qevadhoc'"));
+  EXPECT_EQ(State()["active"].size(), 1u) << "the earlier connection was taken down";
+  EXPECT_EQ(Interfaces().at(0).isState, wlan_interface_state_ad_hoc_network_formed);
+}
+
+TEST_F(WlanApiTest, ConnectToANameOutsideAscii) {
+  Json scenario = HomeScenario();
+  scenario["connections"].push_back(Connection(kUtf8Cafe, "cafe"));
+  Load(scenario);
+  EXPECT_EQ(Connect(Guid(), Utf8ToUtf16(kUtf8Cafe)), 0u);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on '" + kUtf8Cafe + "'"));
+}
+
+// NetworkManager does not keep ids unique. A connection bound to the
+// interface wins over one that any interface may use, then the most
+// recently used one.
+TEST_F(WlanApiTest, WhichConnectionWinsAmongEqualIds) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}},
+        {"connections",
+         {Connection("office", "office-old", {{"uuid", "00000000-0000-4000-8000-00000000000a"},
+                                              {"timestamp", 100}}),
+          Connection("office", "office-new", {{"uuid", "00000000-0000-4000-8000-00000000000b"},
+                                              {"timestamp", 200}}),
+          Connection("lab", "lab-any", {{"uuid", "00000000-0000-4000-8000-00000000000c"},
+                                        {"timestamp", 900}}),
+          Connection("lab", "lab-bound", {{"uuid", "00000000-0000-4000-8000-00000000000d"},
+                                          {"interface", "wlan0"}})}}});
+  const GUID guid = Guid();
+  ASSERT_EQ(Connect(guid, u"office"), 0u);
+  EXPECT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000b");
+  ASSERT_EQ(Connect(guid, u"lab"), 0u);
+  EXPECT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000d");
+}
+
+TEST_F(WlanApiTest, DisconnectTakesTheDeviceOffAndHoldsAutoconnectBack) {
+  Load(HomeScenario());
+  const GUID guid = Guid();
+  EXPECT_EQ(WlanDisconnect(Handle(), &guid, nullptr), 0u);
+  const Json state = State();
+  EXPECT_EQ(state["devices"][0]["state"], 30);
+  EXPECT_EQ(state["devices"][0]["autoconnect"], false);
+  EXPECT_TRUE(state["active"].empty());
+  EXPECT_EQ(WlanDisconnect(Handle(), &guid, nullptr), 0u) << "already off its network";
+  EXPECT_THAT(SavedIds(), ElementsAre("home", "qevadhoc (ours)")) << "nothing deleted";
+}
+
+TEST_F(WlanApiTest, DeleteRemovesOnlyConnectionsOfOurOwn) {
+  Json scenario = HomeScenario();
+  scenario["devices"][0]["active"] = "qevadhoc";
+  Load(scenario);
+  const GUID guid = Guid();
+  EXPECT_EQ(WlanDeleteProfile(Handle(), &guid, u"home", nullptr), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(WlanDeleteProfile(Handle(), &guid, u"QEVADHOC", nullptr), ERROR_NOT_FOUND)
+      << "names are case-sensitive";
+  EXPECT_EQ(WlanDeleteProfile(Handle(), &guid, u"qevadhoc", nullptr), 0u);
+  EXPECT_THAT(SavedIds(), ElementsAre("home"));
+  EXPECT_TRUE(State()["active"].empty()) << "its active connection went with it";
+  EXPECT_EQ(WlanDeleteProfile(Handle(), &guid, u"qevadhoc", nullptr), ERROR_NOT_FOUND);
+}
+
+// Arguments that every entry point refuses before it asks NetworkManager.
+TEST_F(WlanApiTest, BadArgumentsAndHandles) {
+  Load(HomeScenario());
+  const GUID guid = Guid();
+  HANDLE handle = Handle();
+  DWORD version = 0;
+  HANDLE opened = nullptr;
+  EXPECT_EQ(WlanOpenHandle(2, &version, &version, &opened), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WlanOpenHandle(2, nullptr, nullptr, &opened), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WlanOpenHandle(2, nullptr, &version, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WlanOpenHandle(3, nullptr, &version, &opened), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WlanCloseHandle(nullptr, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WlanCloseHandle(&version, nullptr), ERROR_INVALID_HANDLE);
+
+  PWLAN_INTERFACE_INFO_LIST interfaces = nullptr;
+  EXPECT_EQ(WlanEnumInterfaces(&version, nullptr, &interfaces), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(WlanEnumInterfaces(handle, nullptr, nullptr), ERROR_INVALID_PARAMETER);
+  PWLAN_AVAILABLE_NETWORK_LIST networks = nullptr;
+  EXPECT_EQ(WlanGetAvailableNetworkList(handle, &guid, 4, nullptr, &networks),
+            ERROR_INVALID_PARAMETER);
+  const GUID unknown{1, 2, 3, {4}};
+  EXPECT_EQ(WlanGetAvailableNetworkList(handle, &unknown, 1, nullptr, &networks),
+            ERROR_INVALID_PARAMETER);
+
+  EXPECT_EQ(Connect(guid, u""), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Connect(guid, std::u16string(256, u'n')), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Connect(guid, u"home", wlan_connection_mode_auto), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WlanConnect(handle, &guid, nullptr, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Connect(guid, u"nowhere"), ERROR_NOT_FOUND);
+  EXPECT_EQ(Connect(guid, std::u16string(u"bad \xD800 half")), ERROR_NO_UNICODE_TRANSLATION);
+
+  DWORD reason = 0;
+  const std::u16string document = AdhocProfileDocument();
+  EXPECT_EQ(WlanSetProfile(handle, &guid, 0, document.c_str(), nullptr, FALSE, nullptr, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WlanSetProfile(handle, &guid, 2, document.c_str(), nullptr, FALSE, nullptr, &reason),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WlanDeleteProfile(handle, &guid, nullptr, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WlanDeleteProfile(handle, &guid, u"home", &version), ERROR_INVALID_PARAMETER);
+
+  // Blocks this service did not hand out, or handed out and took back, are
+  // left alone.
+  WlanFreeMemory(nullptr);
+  WlanFreeMemory(&version);
+  ASSERT_EQ(WlanEnumInterfaces(handle, nullptr, &interfaces), 0u);
+  WlanFreeMemory(interfaces);
+  WlanFreeMemory(interfaces);
+
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on 'home'")) << "nothing changed";
+  EXPECT_EQ(WlanCloseHandle(handle, nullptr), 0u);
+  EXPECT_EQ(WlanCloseHandle(handle, nullptr), ERROR_INVALID_HANDLE);
+  handle_ = nullptr;
+}
+
+// Each call that changes something, refused: by NetworkManager itself
+// (PermissionDenied) or by the bus's policy (AccessDenied). Both are 5, and
+// nothing changed.
+struct Refusal {
+  const char *name;
+  const char *method;
+  bool byBus;
+};
+
+void PrintTo(const Refusal &row, std::ostream *out) { *out << row.name; }
+
+class RefusalTest : public WlanApiTest, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusalTest, IsAccessDeniedAndChangesNothing) {
+  const Refusal &row = GetParam();
+  Load(HomeScenario());
+  const GUID guid = Guid();
+  if (row.byBus)
+    bus_->Reconfigure(BusConfiguration("refusing-bus.conf"));
+  else
+    mock_->Refuse(row.method);
+  const Json before = State();
+
+  const std::string method = row.method;
+  DWORD result = 0;
+  DWORD reason = 0;
+  if (method == "ActivateConnection")
+    result = Connect(guid, u"qevadhoc");
+  else if (method == "Disconnect")
+    result = WlanDisconnect(Handle(), &guid, nullptr);
+  else if (method == "AddConnection")
+    result = SetProfile(guid, Utf8ToUtf16(Profile("<name>new</name>" + kSsid +
+                                                  "<connectionType>ESS</connectionType>")),
+                        FALSE, &reason);
+  else
+    result = WlanDeleteProfile(Handle(), &guid, u"qevadhoc", nullptr);
+  EXPECT_EQ(result, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(State(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RefusalTest,
+    testing::Values(Refusal{"ConnectByService", "ActivateConnection", false},
+                    Refusal{"DisconnectByService", "Disconnect", false},
+                    Refusal{"SetProfileByService", "AddConnection", false},
+                    Refusal{"DeleteProfileByService", "Delete", false},
+                    Refusal{"ConnectByBus", "ActivateConnection", true},
+                    Refusal{"DisconnectByBus", "Disconnect", true},
+                    Refusal{"SetProfileByBus", "AddConnection", true},
+                    Refusal{"DeleteProfileByBus", "Delete", true}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// Without NetworkManager every call that needs it says so, with the number
+// of a service that is not running, on a handle that opened fine; once the
+// service is there, the same handle works.
+TEST(WlanApiWithoutNetworkManager, EveryCallSaysTheServiceIsNotRunningUntilItIs) {
+  std::unique_ptr<PrivateBus> bus;
+  try {
+    bus = std::make_unique<PrivateBus>();
+  } catch (const std::exception &error) {
+    FAIL() << error.what();
+  }
+  HANDLE handle = nullptr;
+  DWORD version = 0;
+  ASSERT_EQ(WlanOpenHandle(2, nullptr, &version, &handle), 0u) << "no bus is needed to open";
+
+  const GUID guid{};
+  PWLAN_INTERFACE_INFO_LIST interfaces = nullptr;
+  PWLAN_AVAILABLE_NETWORK_LIST networks = nullptr;
+  WLAN_CONNECTION_PARAMETERS parameters{wlan_connection_mode_profile, u"home", nullptr,
+                                        nullptr, dot11_BSS_type_any, 0};
+  const std::u16string document = AdhocProfileDocument();
+  DWORD reason = 0;
+  EXPECT_EQ(WlanEnumInterfaces(handle, nullptr, &interfaces), ERROR_SERVICE_NOT_ACTIVE);
+  EXPECT_EQ(WlanGetAvailableNetworkList(handle, &guid, 1, nullptr, &networks),
+            ERROR_SERVICE_NOT_ACTIVE);
+  EXPECT_EQ(WlanConnect(handle, &guid, &parameters, nullptr), ERROR_SERVICE_NOT_ACTIVE);
+  EXPECT_EQ(WlanDisconnect(handle, &guid, nullptr), ERROR_SERVICE_NOT_ACTIVE);
+  EXPECT_EQ(WlanSetProfile(handle, &guid, 0, document.c_str(), nullptr, FALSE, nullptr, &reason),
+            ERROR_SERVICE_NOT_ACTIVE);
+  EXPECT_EQ(WlanDeleteProfile(handle, &guid, u"qevadhoc", nullptr), ERROR_SERVICE_NOT_ACTIVE);
+  EXPECT_EQ(interfaces, nullptr);
+  EXPECT_EQ(networks, nullptr);
+
+  MockNetworkManager mock(bus->Directory());
+  mock.Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}}});
+  ASSERT_EQ(WlanEnumInterfaces(handle, nullptr, &interfaces), 0u);
+  EXPECT_EQ(interfaces->dwNumberOfItems, 1u);
+  WlanFreeMemory(interfaces);
+  EXPECT_EQ(WlanCloseHandle(handle, nullptr), 0u);
+}
+
+// No bus at all at the address: the same number, and a later call tries
+// again.
+TEST(WlanApiWithoutNetworkManager, NoBusAtTheAddress) {
+  ASSERT_EQ(UnsafeSystemBusReason(), "");
+  HANDLE handle = nullptr;
+  DWORD version = 0;
+  ASSERT_EQ(WlanOpenHandle(2, nullptr, &version, &handle), 0u);
+  PWLAN_INTERFACE_INFO_LIST interfaces = nullptr;
+  EXPECT_EQ(WlanEnumInterfaces(handle, nullptr, &interfaces), ERROR_SERVICE_NOT_ACTIVE);
+  EXPECT_EQ(WlanEnumInterfaces(handle, nullptr, &interfaces), ERROR_SERVICE_NOT_ACTIVE);
+  EXPECT_EQ(WlanCloseHandle(handle, nullptr), 0u);
+}
+
+TEST(WlanApiSafety, HelpersRefuseTheMachinesSystemBus) {
+  const std::string saved = std::getenv("DBUS_SYSTEM_BUS_ADDRESS")
+                                ? std::getenv("DBUS_SYSTEM_BUS_ADDRESS")
+                                : "";
+  for (const char *address : {"", "unix:path=/run/dbus/system_bus_socket",
+                              "unix:path=/var/run/dbus/system_bus_socket"}) {
+    if (*address)
+      setenv("DBUS_SYSTEM_BUS_ADDRESS", address, 1);
+    else
+      unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    EXPECT_NE(UnsafeSystemBusReason(), "") << address;
+    EXPECT_THROW(PrivateBus(), std::runtime_error) << address;
+    EXPECT_THROW(MockNetworkManager("/tmp"), std::runtime_error) << address;
+  }
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);
+}
+
+} // namespace
+} // namespace fenmark::test
