@@ -33,11 +33,11 @@ DWORD ConnectProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &n
     if (!Fits(connection, bssType, ssid))
       continue;
     sdbus::ObjectPath active;
-    bus.Object(nm::kManagerPath)
+    bus.Object(nm::MANAGER_PATH)
         ->callMethod("ActivateConnection")
-        .onInterface(nm::kManager)
+        .onInterface(nm::MANAGER)
         .withArguments(sdbus::ObjectPath(connection.path), sdbus::ObjectPath(device->path),
-                       sdbus::ObjectPath(nm::kNoObject))
+                       sdbus::ObjectPath(nm::NO_OBJECT))
         .storeResultsTo(active);
     return ERROR_SUCCESS;
   }
@@ -49,7 +49,7 @@ DWORD DisconnectInterface(NmBus &bus, const GUID &interfaceGuid) {
   if (!device)
     return ERROR_INVALID_PARAMETER;
   try {
-    bus.Object(device->path)->callMethod("Disconnect").onInterface(nm::kDevice);
+    bus.Object(device->path)->callMethod("Disconnect").onInterface(nm::DEVICE);
   } catch (const sdbus::Error &error) {
     if (error.getName() != "org.freedesktop.NetworkManager.Device.NotActive")
       throw;

@@ -54,7 +54,7 @@ ConnectionSettings SettingsForProfile(const WlanProfile &profile, const std::str
   if (profile.independent)
     settings["ipv4"]["method"] = std::string("link-local");
 
-  settings["user"]["data"] = std::map<std::string, std::string>{{kCreatedHereKey, "1"}};
+  settings["user"]["data"] = std::map<std::string, std::string>{{CREATED_HERE_KEY, "1"}};
   return settings;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // sdbus-c++ names the failures that happen on this side of the bus (no
 // socket at the address, a connection that broke, a reply that never came).
-constexpr std::string_view kLocalFailure = "org.sdbus-cpp.Error";
+constexpr std::string_view LOCAL_FAILURE = "org.sdbus-cpp.Error";
 
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -28,7 +28,7 @@ struct Pairing {
   DWORD error;
 };
 
-constexpr std::array kExactNames{
+constexpr std::array EXACT_NAMES{
     // Nobody owns NetworkManager's name, or the bus cannot start it: the
     // service is not running.
     Pairing{"org.freedesktop.DBus.Error.ServiceUnknown", ERROR_SERVICE_NOT_ACTIVE},
@@ -51,7 +51,7 @@ constexpr std::array kExactNames{
 };
 
 // NetworkManager's own names end the same way whichever part raised them.
-constexpr std::array kNameEndings{
+constexpr std::array NAME_ENDINGS{
     Pairing{".PermissionDenied", ERROR_ACCESS_DENIED},
     Pairing{".NotPrivileged", ERROR_ACCESS_DENIED},
     Pairing{".UnknownConnection", ERROR_NOT_FOUND},
@@ -65,13 +65,13 @@ constexpr std::array kNameEndings{
 } // namespace
 
 DWORD ErrorForBusError(const std::string &name) {
-  if (name.rfind(kLocalFailure, 0) == 0 ||
+  if (name.rfind(LOCAL_FAILURE, 0) == 0 ||
       name.rfind("org.freedesktop.DBus.Error.Spawn.", 0) == 0)
     return ERROR_SERVICE_NOT_ACTIVE;
-  for (const Pairing &pairing : kExactNames)
+  for (const Pairing &pairing : EXACT_NAMES)
     if (name == pairing.name)
       return pairing.error;
-  for (const Pairing &pairing : kNameEndings)
+  for (const Pairing &pairing : NAME_ENDINGS)
     if (EndsWith(name, pairing.name))
       return pairing.error;
   return ERROR_INTERNAL_ERROR;

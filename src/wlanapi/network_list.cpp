@@ -33,10 +33,10 @@ void AddAccessPoint(std::vector<SeenNetwork> &networks, const PropertyMap &point
   const std::uint32_t mode = Value<std::uint32_t>(point, "Mode");
   // Hidden networks and modes other than the two the platform knows are
   // left out: this service's own choice.
-  if (ssid.empty() || (mode != nm::kModeAdhoc && mode != nm::kModeInfrastructure))
+  if (ssid.empty() || (mode != nm::MODE_ADHOC && mode != nm::MODE_INFRASTRUCTURE))
     return;
   const DOT11_BSS_TYPE bssType =
-      mode == nm::kModeAdhoc ? dot11_BSS_type_independent : dot11_BSS_type_infrastructure;
+      mode == nm::MODE_ADHOC ? dot11_BSS_type_independent : dot11_BSS_type_infrastructure;
   auto same = std::find_if(networks.begin(), networks.end(), [&](const SeenNetwork &seen) {
     return seen.ssid == ssid && seen.bssType == bssType;
   });
@@ -44,7 +44,7 @@ void AddAccessPoint(std::vector<SeenNetwork> &networks, const PropertyMap &point
     same = networks.insert(networks.end(), SeenNetwork{ssid, bssType});
   same->bssids += 1;
   same->quality = std::max<ULONG>(same->quality, Value<std::uint8_t>(point, "Strength"));
-  same->secured = same->secured || (Value<std::uint32_t>(point, "Flags") & nm::kApPrivacy) ||
+  same->secured = same->secured || (Value<std::uint32_t>(point, "Flags") & nm::AP_PRIVACY) ||
                   Value<std::uint32_t>(point, "WpaFlags") || Value<std::uint32_t>(point, "RsnFlags");
 }
 
@@ -52,11 +52,11 @@ std::vector<SeenNetwork> SeenNetworks(NmBus &bus, const WifiDevice &device) {
   std::vector<sdbus::ObjectPath> points;
   bus.Object(device.path)
       ->callMethod("GetAllAccessPoints")
-      .onInterface(nm::kWireless)
+      .onInterface(nm::WIRELESS)
       .storeResultsTo(points);
   std::vector<SeenNetwork> networks;
   for (const sdbus::ObjectPath &point : points)
-    AddAccessPoint(networks, bus.Properties(point, nm::kAccessPoint));
+    AddAccessPoint(networks, bus.Properties(point, nm::ACCESS_POINT));
   return networks;
 }
 
@@ -141,7 +141,7 @@ private:
 };
 
 bool RadioOn(NmBus &bus) {
-  const PropertyMap manager = bus.Properties(nm::kManagerPath, nm::kManager);
+  const PropertyMap manager = bus.Properties(nm::MANAGER_PATH, nm::MANAGER);
   return Value<bool>(manager, "WirelessEnabled", true) &&
          Value<bool>(manager, "WirelessHardwareEnabled", true);
 }

@@ -19,14 +19,14 @@ sdbus::IConnection &NmBus::Connection() {
 std::unique_ptr<sdbus::IProxy> NmBus::Object(const std::string &path) {
   // A proxy on a borrowed connection runs no thread of its own: every call
   // is a plain blocking round trip on the caller's thread.
-  return sdbus::createProxy(Connection(), nm::kService, path);
+  return sdbus::createProxy(Connection(), nm::SERVICE, path);
 }
 
 PropertyMap NmBus::Properties(const std::string &path, const char *interface) {
   PropertyMap properties;
   Object(path)
       ->callMethod("GetAll")
-      .onInterface(nm::kProperties)
+      .onInterface(nm::PROPERTIES)
       .withArguments(std::string(interface))
       .storeResultsTo(properties);
   return properties;

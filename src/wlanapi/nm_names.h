@@ -6,41 +6,41 @@
 
 namespace wlanapi::nm {
 
-inline constexpr const char *kService = "org.freedesktop.NetworkManager";
-inline constexpr const char *kManagerPath = "/org/freedesktop/NetworkManager";
-inline constexpr const char *kSettingsPath = "/org/freedesktop/NetworkManager/Settings";
-inline constexpr const char *kNoObject = "/";
+inline constexpr const char *SERVICE = "org.freedesktop.NetworkManager";
+inline constexpr const char *MANAGER_PATH = "/org/freedesktop/NetworkManager";
+inline constexpr const char *SETTINGS_PATH = "/org/freedesktop/NetworkManager/Settings";
+inline constexpr const char *NO_OBJECT = "/";
 
-inline constexpr const char *kManager = "org.freedesktop.NetworkManager";
-inline constexpr const char *kSettings = "org.freedesktop.NetworkManager.Settings";
-inline constexpr const char *kConnection = "org.freedesktop.NetworkManager.Settings.Connection";
-inline constexpr const char *kActive = "org.freedesktop.NetworkManager.Connection.Active";
-inline constexpr const char *kDevice = "org.freedesktop.NetworkManager.Device";
-inline constexpr const char *kWireless = "org.freedesktop.NetworkManager.Device.Wireless";
-inline constexpr const char *kAccessPoint = "org.freedesktop.NetworkManager.AccessPoint";
-inline constexpr const char *kProperties = "org.freedesktop.DBus.Properties";
+inline constexpr const char *MANAGER = "org.freedesktop.NetworkManager";
+inline constexpr const char *SETTINGS = "org.freedesktop.NetworkManager.Settings";
+inline constexpr const char *CONNECTION = "org.freedesktop.NetworkManager.Settings.Connection";
+inline constexpr const char *ACTIVE = "org.freedesktop.NetworkManager.Connection.Active";
+inline constexpr const char *DEVICE = "org.freedesktop.NetworkManager.Device";
+inline constexpr const char *WIRELESS = "org.freedesktop.NetworkManager.Device.Wireless";
+inline constexpr const char *ACCESS_POINT = "org.freedesktop.NetworkManager.AccessPoint";
+inline constexpr const char *PROPERTIES = "org.freedesktop.DBus.Properties";
 
-inline constexpr std::uint32_t kDeviceTypeWifi = 2;
+inline constexpr std::uint32_t DEVICE_TYPE_WIFI = 2;
 
 // NMDeviceState
-inline constexpr std::uint32_t kStateUnmanaged = 10;
-inline constexpr std::uint32_t kStateUnavailable = 20;
-inline constexpr std::uint32_t kStateDisconnected = 30;
-inline constexpr std::uint32_t kStatePrepare = 40;
-inline constexpr std::uint32_t kStateConfig = 50;
-inline constexpr std::uint32_t kStateNeedAuth = 60;
-inline constexpr std::uint32_t kStateIpConfig = 70;
-inline constexpr std::uint32_t kStateIpCheck = 80;
-inline constexpr std::uint32_t kStateSecondaries = 90;
-inline constexpr std::uint32_t kStateActivated = 100;
-inline constexpr std::uint32_t kStateDeactivating = 110;
-inline constexpr std::uint32_t kStateFailed = 120;
+inline constexpr std::uint32_t STATE_UNMANAGED = 10;
+inline constexpr std::uint32_t STATE_UNAVAILABLE = 20;
+inline constexpr std::uint32_t STATE_DISCONNECTED = 30;
+inline constexpr std::uint32_t STATE_PREPARE = 40;
+inline constexpr std::uint32_t STATE_CONFIG = 50;
+inline constexpr std::uint32_t STATE_NEED_AUTH = 60;
+inline constexpr std::uint32_t STATE_IP_CONFIG = 70;
+inline constexpr std::uint32_t STATE_IP_CHECK = 80;
+inline constexpr std::uint32_t STATE_SECONDARIES = 90;
+inline constexpr std::uint32_t STATE_ACTIVATED = 100;
+inline constexpr std::uint32_t STATE_DEACTIVATING = 110;
+inline constexpr std::uint32_t STATE_FAILED = 120;
 
 // NM80211Mode, as an access point reports it
-inline constexpr std::uint32_t kModeAdhoc = 1;
-inline constexpr std::uint32_t kModeInfrastructure = 2;
+inline constexpr std::uint32_t MODE_ADHOC = 1;
+inline constexpr std::uint32_t MODE_INFRASTRUCTURE = 2;
 
 // NM80211ApFlags
-inline constexpr std::uint32_t kApPrivacy = 0x1;
+inline constexpr std::uint32_t AP_PRIVACY = 0x1;
 
 } // namespace wlanapi::nm

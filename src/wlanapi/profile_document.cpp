@@ -44,17 +44,17 @@ std::optional<std::vector<std::uint8_t>> SsidOf(const pugi::xml_node &ssid) {
 bool IsAllowedPair(bool independent, const std::string &authentication,
                    const std::string &encryption) {
   using Pair = std::array<std::string_view, 2>;
-  static constexpr std::array kAdhoc{Pair{"open", "none"}, Pair{"open", "WEP"},
+  static constexpr std::array ADHOC{Pair{"open", "none"}, Pair{"open", "WEP"},
                                      Pair{"WPA2PSK", "AES"}};
-  static constexpr std::array kInfrastructure{
+  static constexpr std::array INFRASTRUCTURE{
       Pair{"open", "none"},   Pair{"open", "WEP"},    Pair{"shared", "WEP"},
       Pair{"WPAPSK", "TKIP"}, Pair{"WPAPSK", "AES"},  Pair{"WPA2PSK", "TKIP"},
       Pair{"WPA2PSK", "AES"}};
   const Pair wanted{authentication, encryption};
   if (independent)
-    return std::find(kAdhoc.begin(), kAdhoc.end(), wanted) != kAdhoc.end();
-  return std::find(kInfrastructure.begin(), kInfrastructure.end(), wanted) !=
-         kInfrastructure.end();
+    return std::find(ADHOC.begin(), ADHOC.end(), wanted) != ADHOC.end();
+  return std::find(INFRASTRUCTURE.begin(), INFRASTRUCTURE.end(), wanted) !=
+         INFRASTRUCTURE.end();
 }
 
 // A WEP key is 5 or 13 characters, or 10 or 26 hex digits.
@@ -77,23 +77,23 @@ ProfileParse ReadSecurity(const pugi::xml_node &security, WlanProfile profile) {
     profile.authentication = Text(security, "authEncryption/authentication");
     profile.encryption = Text(security, "authEncryption/encryption");
     if (Text(security, "authEncryption/useOneX") == "true")
-      return Refuse(kReasonUnsupported);
+      return Refuse(REASON_UNSUPPORTED);
   }
   if (!IsAllowedPair(profile.independent, profile.authentication, profile.encryption))
-    return Refuse(kReasonBadValue);
+    return Refuse(REASON_BAD_VALUE);
   if (profile.encryption == "none")
-    return ProfileParse{std::move(profile), kReasonNone};
+    return ProfileParse{std::move(profile), REASON_NONE};
 
   const pugi::xml_node shared = security.child("sharedKey");
   if (!shared)
-    return Refuse(kReasonMissingElement);
+    return Refuse(REASON_MISSING_ELEMENT);
   if (Text(shared, "protected") == "true")
-    return Refuse(kReasonUnsupported);
+    return Refuse(REASON_UNSUPPORTED);
   profile.key = Text(shared, "keyMaterial");
   const bool wep = profile.encryption == "WEP";
   if (wep ? !IsWepKey(profile.key) : (profile.key.size() < 8 || profile.key.size() > 64))
-    return Refuse(kReasonBadValue);
-  return ProfileParse{std::move(profile), kReasonNone};
+    return Refuse(REASON_BAD_VALUE);
+  return ProfileParse{std::move(profile), REASON_NONE};
 }
 
 } // namespace
@@ -102,26 +102,26 @@ ProfileParse ParseProfileDocument(const std::string &document) {
   pugi::xml_document xml;
   if (!xml.load_buffer(document.data(), document.size(), pugi::parse_default,
                        pugi::encoding_utf8))
-    return Refuse(kReasonNotXml);
+    return Refuse(REASON_NOT_XML);
   const pugi::xml_node root = xml.child("WLANProfile");
   const pugi::xml_node ssid = root.first_element_by_path("SSIDConfig/SSID");
   const std::string type = Text(root, "connectionType");
   if (!root || !ssid || type.empty())
-    return Refuse(kReasonMissingElement);
+    return Refuse(REASON_MISSING_ELEMENT);
 
   WlanProfile profile;
   profile.name = Text(root, "name");
   if (profile.name.empty())
-    return Refuse(kReasonMissingElement);
+    return Refuse(REASON_MISSING_ELEMENT);
   std::optional<std::vector<std::uint8_t>> bytes = SsidOf(ssid);
   if (!bytes || (type != "ESS" && type != "IBSS"))
-    return Refuse(kReasonBadValue);
+    return Refuse(REASON_BAD_VALUE);
   profile.ssid = std::move(*bytes);
   profile.independent = type == "IBSS";
   const std::string mode = Text(root, "connectionMode");
   profile.automatic = mode == "auto";
   if (profile.independent && mode != "manual")
-    return Refuse(kReasonBadValue);
+    return Refuse(REASON_BAD_VALUE);
   profile.hidden = Text(root, "SSIDConfig/nonBroadcast") == "true";
   return ReadSecurity(root.first_element_by_path("MSM/security"), std::move(profile));
 }

@@ -26,16 +26,16 @@ struct WlanProfile {
 // platform's reason codes are not among the facts this service is built
 // from: these values are its own, nonzero whenever a document is refused.
 enum ProfileReason : DWORD {
-  kReasonNone = 0,
-  kReasonNotXml = 1,
-  kReasonMissingElement = 2,
-  kReasonBadValue = 3,
-  kReasonUnsupported = 4,
+  REASON_NONE = 0,
+  REASON_NOT_XML = 1,
+  REASON_MISSING_ELEMENT = 2,
+  REASON_BAD_VALUE = 3,
+  REASON_UNSUPPORTED = 4,
 };
 
 struct ProfileParse {
   std::optional<WlanProfile> profile;
-  DWORD reason = kReasonNone;
+  DWORD reason = REASON_NONE;
 };
 
 // Reads the document (UTF-8). The profile is refused (no profile, a reason

@@ -23,7 +23,7 @@ void Replace(NmBus &bus, const SavedConnection &existing, const WlanProfile &pro
   // The connection keeps its UUID: it is the same profile, rewritten.
   const ConnectionSettings settings =
       SettingsForProfile(profile, device.interfaceName, existing.uuid);
-  bus.Object(existing.path)->callMethod("Update").onInterface(nm::kConnection).withArguments(settings);
+  bus.Object(existing.path)->callMethod("Update").onInterface(nm::CONNECTION).withArguments(settings);
 }
 
 } // namespace
@@ -33,7 +33,7 @@ DWORD SetProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &docum
   ProfileParse parse = ParseProfileDocument(document);
   // The name must fit the platform's fields, terminator included.
   if (parse.profile && ToUtf16(parse.profile->name).size() >= WLAN_MAX_NAME_LENGTH)
-    parse = ProfileParse{std::nullopt, kReasonBadValue};
+    parse = ProfileParse{std::nullopt, REASON_BAD_VALUE};
   *reasonCode = parse.reason;
   if (!parse.profile)
     return ERROR_BAD_PROFILE;
@@ -53,9 +53,9 @@ DWORD SetProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &docum
   const ConnectionSettings settings =
       SettingsForProfile(*parse.profile, device->interfaceName, NewConnectionUuid());
   sdbus::ObjectPath added;
-  bus.Object(nm::kSettingsPath)
+  bus.Object(nm::SETTINGS_PATH)
       ->callMethod("AddConnection")
-      .onInterface(nm::kSettings)
+      .onInterface(nm::SETTINGS)
       .withArguments(settings)
       .storeResultsTo(added);
   return ERROR_SUCCESS;
@@ -72,7 +72,7 @@ DWORD DeleteProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &na
   for (const SavedConnection &connection : named) {
     if (!connection.createdHere)
       continue;
-    bus.Object(connection.path)->callMethod("Delete").onInterface(nm::kConnection);
+    bus.Object(connection.path)->callMethod("Delete").onInterface(nm::CONNECTION);
     deleted = true;
   }
   return deleted ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;

@@ -55,7 +55,7 @@ bool IsUsableOn(const SavedConnection &connection, const WifiDevice &device,
 
 SavedConnection ReadSavedConnection(NmBus &bus, const std::string &path) {
   Settings settings;
-  bus.Object(path)->callMethod("GetSettings").onInterface(nm::kConnection).storeResultsTo(settings);
+  bus.Object(path)->callMethod("GetSettings").onInterface(nm::CONNECTION).storeResultsTo(settings);
   const PropertyMap &connection = Section(settings, "connection");
   const PropertyMap &wireless = Section(settings, "802-11-wireless");
   const PropertyMap &user = Section(settings, "user");
@@ -75,15 +75,15 @@ SavedConnection ReadSavedConnection(NmBus &bus, const std::string &path) {
        Value<std::vector<std::string>>(wireless, "mac-address-blacklist"))
     saved.macBlacklist.push_back(AddressBytes(text));
   const auto data = Value<std::map<std::string, std::string>>(user, "data");
-  saved.createdHere = data.count(kCreatedHereKey) == 1;
+  saved.createdHere = data.count(CREATED_HERE_KEY) == 1;
   return saved;
 }
 
 std::vector<SavedConnection> UsableConnections(NmBus &bus, const WifiDevice &device) {
   std::vector<sdbus::ObjectPath> paths;
-  bus.Object(nm::kSettingsPath)
+  bus.Object(nm::SETTINGS_PATH)
       ->callMethod("ListConnections")
-      .onInterface(nm::kSettings)
+      .onInterface(nm::SETTINGS)
       .storeResultsTo(paths);
   const std::vector<std::uint8_t> deviceAddress = AddressBytes(device.hardwareAddress);
   std::vector<SavedConnection> usable;

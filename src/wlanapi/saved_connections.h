@@ -28,7 +28,7 @@ struct SavedConnection {
 
 // The user-data key that marks a connection as this service's own. Only
 // such connections are ever deleted or overwritten.
-inline constexpr const char *kCreatedHereKey = "fenmark.wlanapi.profile";
+inline constexpr const char *CREATED_HERE_KEY = "fenmark.wlanapi.profile";
 
 SavedConnection ReadSavedConnection(NmBus &bus, const std::string &path);
 

@@ -48,8 +48,8 @@ WifiDevice ReadDevice(NmBus &bus, const std::string &path, const PropertyMap &de
   wifi.driver = Value<std::string>(device, "Driver");
   wifi.state = Value<std::uint32_t>(device, "State");
   wifi.activeConnection =
-      Value<sdbus::ObjectPath>(device, "ActiveConnection", sdbus::ObjectPath(nm::kNoObject));
-  const PropertyMap wireless = bus.Properties(path, nm::kWireless);
+      Value<sdbus::ObjectPath>(device, "ActiveConnection", sdbus::ObjectPath(nm::NO_OBJECT));
+  const PropertyMap wireless = bus.Properties(path, nm::WIRELESS);
   wifi.hardwareAddress = Value<std::string>(wireless, "PermHwAddress");
   if (!ParseHardwareAddress(wifi.hardwareAddress))
     wifi.hardwareAddress = Value<std::string>(wireless, "HwAddress");
@@ -77,13 +77,13 @@ GUID InterfaceGuid(const std::string &hardwareAddress, const std::string &interf
 
 std::vector<WifiDevice> ListWifiDevices(NmBus &bus) {
   std::vector<sdbus::ObjectPath> paths;
-  bus.Object(nm::kManagerPath)->callMethod("GetDevices").onInterface(nm::kManager).storeResultsTo(paths);
+  bus.Object(nm::MANAGER_PATH)->callMethod("GetDevices").onInterface(nm::MANAGER).storeResultsTo(paths);
   std::vector<WifiDevice> devices;
   for (const sdbus::ObjectPath &path : paths) {
-    const PropertyMap device = bus.Properties(path, nm::kDevice);
-    if (Value<std::uint32_t>(device, "DeviceType") != nm::kDeviceTypeWifi)
+    const PropertyMap device = bus.Properties(path, nm::DEVICE);
+    if (Value<std::uint32_t>(device, "DeviceType") != nm::DEVICE_TYPE_WIFI)
       continue;
-    if (Value<std::uint32_t>(device, "State") == nm::kStateUnmanaged)
+    if (Value<std::uint32_t>(device, "State") == nm::STATE_UNMANAGED)
       continue;
     devices.push_back(ReadDevice(bus, path, device));
   }
@@ -98,10 +98,10 @@ std::optional<WifiDevice> FindWifiDevice(NmBus &bus, const GUID &guid) {
 }
 
 std::string ActiveSavedConnection(NmBus &bus, const WifiDevice &device) {
-  if (device.activeConnection.empty() || device.activeConnection == nm::kNoObject)
-    return nm::kNoObject;
-  const PropertyMap active = bus.Properties(device.activeConnection, nm::kActive);
-  return Value<sdbus::ObjectPath>(active, "Connection", sdbus::ObjectPath(nm::kNoObject));
+  if (device.activeConnection.empty() || device.activeConnection == nm::NO_OBJECT)
+    return nm::NO_OBJECT;
+  const PropertyMap active = bus.Properties(device.activeConnection, nm::ACTIVE);
+  return Value<sdbus::ObjectPath>(active, "Connection", sdbus::ObjectPath(nm::NO_OBJECT));
 }
 
 // The platform calls an interface connected once it has joined its network;
@@ -110,26 +110,26 @@ std::string ActiveSavedConnection(NmBus &bus, const WifiDevice &device) {
 // network, so that a host saves that network before it switches away.
 WLAN_INTERFACE_STATE InterfaceState(NmBus &bus, const WifiDevice &device) {
   switch (device.state) {
-  case nm::kStateDisconnected:
-  case nm::kStateFailed:
+  case nm::STATE_DISCONNECTED:
+  case nm::STATE_FAILED:
     return wlan_interface_state_disconnected;
-  case nm::kStatePrepare:
-  case nm::kStateConfig:
+  case nm::STATE_PREPARE:
+  case nm::STATE_CONFIG:
     return wlan_interface_state_associating;
-  case nm::kStateNeedAuth:
+  case nm::STATE_NEED_AUTH:
     return wlan_interface_state_authenticating;
-  case nm::kStateDeactivating:
+  case nm::STATE_DEACTIVATING:
     return wlan_interface_state_disconnecting;
-  case nm::kStateIpConfig:
-  case nm::kStateIpCheck:
-  case nm::kStateSecondaries:
-  case nm::kStateActivated:
+  case nm::STATE_IP_CONFIG:
+  case nm::STATE_IP_CHECK:
+  case nm::STATE_SECONDARIES:
+  case nm::STATE_ACTIVATED:
     break;
   default:
     return wlan_interface_state_not_ready;
   }
   const std::string saved = ActiveSavedConnection(bus, device);
-  if (saved != nm::kNoObject && ReadSavedConnection(bus, saved).mode == WifiMode::Adhoc)
+  if (saved != nm::NO_OBJECT && ReadSavedConnection(bus, saved).mode == WifiMode::Adhoc)
     return wlan_interface_state_ad_hoc_network_formed;
   return wlan_interface_state_connected;
 }

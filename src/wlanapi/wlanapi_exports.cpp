@@ -16,7 +16,7 @@ using namespace wlanapi;
 
 namespace {
 
-constexpr DWORD kHighestVersion = 2;
+constexpr DWORD HIGHEST_VERSION = 2;
 
 // The caller's client, or the reason there is none.
 DWORD WithClient(HANDLE handle, PVOID reserved, std::shared_ptr<WlanClient> &client) {
@@ -68,7 +68,7 @@ DWORD WINAPI
 WlanOpenHandle(DWORD dwClientVersion, PVOID pReserved, PDWORD pdwNegotiatedVersion,
                PHANDLE phClientHandle) {
   if (pReserved || !pdwNegotiatedVersion || !phClientHandle || dwClientVersion == 0 ||
-      dwClientVersion > kHighestVersion)
+      dwClientVersion > HIGHEST_VERSION)
     return ERROR_INVALID_PARAMETER;
   try {
     // No bus yet: the first call that needs NetworkManager connects.

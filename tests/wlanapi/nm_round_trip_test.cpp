@@ -29,7 +29,7 @@ using Json = nlohmann::json;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
 
-const std::string kCafe = "Caf\u00e9 \u2615 \u5bb6";
+const std::string CAFE = "Caf\u00e9 \u2615 \u5bb6";
 
 Json Wifi(const std::string &name, const std::string &address, const std::string &active,
           Json points) {
@@ -222,11 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"eth0: 30 on ''"}, {}, {"home"}},
                   "-"},
         RoundTrip{"NoNetworkManagerOnTheBus", nullptr, "", 1062, {}, 1062, {}, "-"},
-        RoundTrip{"ProfileNameOutsideAscii", OnNetwork(kCafe), "", 0,
-                  {{"wlan0: 100 on 'qevadhoc'"}, {"qevadhoc on wlan0"}, {kCafe, "qevadhoc*"}},
+        RoundTrip{"ProfileNameOutsideAscii", OnNetwork(CAFE), "", 0,
+                  {{"wlan0: 100 on 'qevadhoc'"}, {"qevadhoc on wlan0"}, {CAFE, "qevadhoc*"}},
                   0,
-                  {{"wlan0: 100 on '" + kCafe + "'"}, {kCafe + " on wlan0"}, {kCafe}},
-                  kCafe},
+                  {{"wlan0: 100 on '" + CAFE + "'"}, {CAFE + " on wlan0"}, {CAFE}},
+                  CAFE},
         // Nothing may change: the device stays on its network, and the
         // start says that its ad hoc profile could not be had.
         RoundTrip{"NetworkManagerRefusesTheUser", OnNetwork("home"), "", 1168,

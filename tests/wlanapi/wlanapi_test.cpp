@@ -21,7 +21,7 @@ using Json = nlohmann::json;
 using testing::ElementsAre;
 using platform::Utf8ToUtf16;
 
-const std::string kUtf8Cafe = "Caf\u00e9 \u2615 \u5bb6";
+const std::string UTF8_CAFE = "Caf\u00e9 \u2615 \u5bb6";
 
 Json Device(const std::string &name, const std::string &address, Json points = Json::array(),
             const std::string &active = "") {
@@ -295,8 +295,8 @@ std::string Profile(const std::string &body) {
          body + "</WLANProfile>";
 }
 
-const std::string kSsid = "<SSIDConfig><SSID><name>x</name></SSID></SSIDConfig>";
-const std::string kWep = "<MSM><security><authEncryption><authentication>open</authentication>"
+const std::string SSID = "<SSIDConfig><SSID><name>x</name></SSID></SSIDConfig>";
+const std::string WEP = "<MSM><security><authEncryption><authentication>open</authentication>"
                          "<encryption>WEP</encryption><useOneX>false</useOneX></authEncryption>";
 
 class BadProfileTest : public WlanApiTest, public testing::WithParamInterface<BadProfile> {};
@@ -315,32 +315,32 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadProfile{"NotXml", "<WLANProfile><name>x</name>"},
         BadProfile{"NoSsid", Profile("<name>x</name><connectionType>ESS</connectionType>")},
-        BadProfile{"NoName", Profile(kSsid + "<connectionType>ESS</connectionType>")},
+        BadProfile{"NoName", Profile(SSID + "<connectionType>ESS</connectionType>")},
         BadProfile{"UnknownType",
-                   Profile("<name>x</name>" + kSsid + "<connectionType>mesh</connectionType>")},
+                   Profile("<name>x</name>" + SSID + "<connectionType>mesh</connectionType>")},
         BadProfile{"AdhocThatConnectsByItself",
-                   Profile("<name>x</name>" + kSsid +
+                   Profile("<name>x</name>" + SSID +
                            "<connectionType>IBSS</connectionType><connectionMode>auto"
                            "</connectionMode>")},
         BadProfile{"AdhocWithWpaPersonal",
-                   Profile("<name>x</name>" + kSsid +
+                   Profile("<name>x</name>" + SSID +
                            "<connectionType>IBSS</connectionType><connectionMode>manual"
                            "</connectionMode><MSM><security><authEncryption><authentication>"
                            "WPAPSK</authentication><encryption>TKIP</encryption>"
                            "</authEncryption></security></MSM>")},
         BadProfile{"ProtectedKey",
-                   Profile("<name>x</name>" + kSsid + "<connectionType>ESS</connectionType>" +
-                           kWep +
+                   Profile("<name>x</name>" + SSID + "<connectionType>ESS</connectionType>" +
+                           WEP +
                            "<sharedKey><keyType>networkKey</keyType><protected>true</protected>"
                            "<keyMaterial>01000000D08C9DDF</keyMaterial></sharedKey>"
                            "</security></MSM>")},
         BadProfile{"WepKeyOfSixCharacters",
-                   Profile("<name>x</name>" + kSsid + "<connectionType>ESS</connectionType>" +
-                           kWep +
+                   Profile("<name>x</name>" + SSID + "<connectionType>ESS</connectionType>" +
+                           WEP +
                            "<sharedKey><keyType>networkKey</keyType><protected>false</protected>"
                            "<keyMaterial>123456</keyMaterial></sharedKey></security></MSM>")},
         BadProfile{"NameLongerThanTheField",
-                   Profile("<name>" + std::string(256, 'n') + "</name>" + kSsid +
+                   Profile("<name>" + std::string(256, 'n') + "</name>" + SSID +
                            "<connectionType>ESS</connectionType>")}),
     [](const auto &param) { return std::string(param.param.name); });
 
@@ -355,10 +355,10 @@ TEST_F(WlanApiTest, ConnectActivatesTheProfileOnTheDevice) {
 
 TEST_F(WlanApiTest, ConnectToANameOutsideAscii) {
   Json scenario = HomeScenario();
-  scenario["connections"].push_back(Connection(kUtf8Cafe, "cafe"));
+  scenario["connections"].push_back(Connection(UTF8_CAFE, "cafe"));
   Load(scenario);
-  EXPECT_EQ(Connect(Guid(), Utf8ToUtf16(kUtf8Cafe)), 0u);
-  EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on '" + kUtf8Cafe + "'"));
+  EXPECT_EQ(Connect(Guid(), Utf8ToUtf16(UTF8_CAFE)), 0u);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on '" + UTF8_CAFE + "'"));
 }
 
 // NetworkManager does not keep ids unique. A connection bound to the
@@ -493,7 +493,7 @@ TEST_P(RefusalTest, IsAccessDeniedAndChangesNothing) {
   else if (method == "Disconnect")
     result = WlanDisconnect(Handle(), &guid, nullptr);
   else if (method == "AddConnection")
-    result = SetProfile(guid, Utf8ToUtf16(Profile("<name>new</name>" + kSsid +
+    result = SetProfile(guid, Utf8ToUtf16(Profile("<name>new</name>" + SSID +
                                                   "<connectionType>ESS</connectionType>")),
                         FALSE, &reason);
   else
