@@ -114,6 +114,12 @@ struct RoundTrip {
 
 void PrintTo(const RoundTrip &row, std::ostream *out) { *out << row.name; }
 
+// libwlanapi.so's path beside libFenmark.so.
+std::string BesideTheLibrary() {
+  const std::string library = FENMARK_LIBRARY_PATH;
+  return library.substr(0, library.rfind('/')) + "/libwlanapi.so";
+}
+
 class NmRoundTripTest : public ProbeNetnsTest, public testing::WithParamInterface<RoundTrip> {
 protected:
   void SetUp() override {
@@ -125,6 +131,13 @@ protected:
     // The library's own rule: without FENMARK_WLANAPI it takes the
     // libwlanapi.so installed beside it.
     unsetenv("FENMARK_WLANAPI");
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer's dlopen interceptor makes the sanitizer's runtime
+    // the caller, so libFenmark.so's RUNPATH of $ORIGIN is never searched.
+    // Name the very file beside the library instead; the ordinary build
+    // proves the RUNPATH.
+    setenv("FENMARK_WLANAPI", BesideTheLibrary().c_str(), 1);
+#endif
     ASSERT_NO_FATAL_FAILURE(EnterLibrarySide({OneAddressLink()}));
     try {
       bus_ = std::make_unique<PrivateBus>();
@@ -174,9 +187,7 @@ const WlanAdhocContext &Inside(const FenmarkContext *context) {
 
 // The module that the start bound is the one beside libFenmark.so.
 bool LoadedBesideTheLibrary() {
-  const std::string beside =
-      std::string(FENMARK_LIBRARY_PATH).substr(0, std::string(FENMARK_LIBRARY_PATH).rfind('/')) +
-      "/libwlanapi.so";
+  const std::string beside = BesideTheLibrary();
   std::ifstream maps("/proc/self/maps");
   std::stringstream text;
   text << maps.rdbuf();
