@@ -43,10 +43,50 @@ typedef enum _WLAN_CONNECTION_MODE {
   wlan_connection_mode_invalid = 5
 } WLAN_CONNECTION_MODE;
 
-// The records only carry these as opaque 32-bit values.
+// The records only carry this one as an opaque 32-bit value.
 typedef enum _DOT11_PHY_TYPE { dot11_phy_type_unknown = 0 } DOT11_PHY_TYPE;
-typedef enum _DOT11_AUTH_ALGORITHM { DOT11_AUTH_ALGO_80211_OPEN = 1 } DOT11_AUTH_ALGORITHM;
-typedef enum _DOT11_CIPHER_ALGORITHM { DOT11_CIPHER_ALGO_NONE = 0 } DOT11_CIPHER_ALGORITHM;
+
+typedef enum _DOT11_AUTH_ALGORITHM {
+  DOT11_AUTH_ALGO_80211_OPEN = 1,
+  DOT11_AUTH_ALGO_80211_SHARED_KEY = 2,
+  DOT11_AUTH_ALGO_WPA = 3,
+  DOT11_AUTH_ALGO_WPA_PSK = 4,
+  DOT11_AUTH_ALGO_RSNA = 6,
+  DOT11_AUTH_ALGO_RSNA_PSK = 7
+} DOT11_AUTH_ALGORITHM;
+
+typedef enum _DOT11_CIPHER_ALGORITHM {
+  DOT11_CIPHER_ALGO_NONE = 0,
+  DOT11_CIPHER_ALGO_WEP40 = 1,
+  DOT11_CIPHER_ALGO_TKIP = 2,
+  DOT11_CIPHER_ALGO_CCMP = 4,
+  DOT11_CIPHER_ALGO_WEP104 = 5,
+  DOT11_CIPHER_ALGO_WEP = 0x101
+} DOT11_CIPHER_ALGORITHM;
+
+// What WlanQueryInterface is asked for. Only the ones the library and its
+// stand-ins use are named.
+typedef enum _WLAN_INTF_OPCODE {
+  wlan_intf_opcode_autoconf_enabled = 1,
+  wlan_intf_opcode_background_scan_enabled = 2,
+  wlan_intf_opcode_media_streaming_mode = 3,
+  wlan_intf_opcode_radio_state = 4,
+  wlan_intf_opcode_bss_type = 5,
+  wlan_intf_opcode_interface_state = 6,
+  wlan_intf_opcode_current_connection = 7,
+  wlan_intf_opcode_channel_number = 8,
+  wlan_intf_opcode_supported_infrastructure_auth_cipher_pairs = 9,
+  wlan_intf_opcode_supported_adhoc_auth_cipher_pairs = 10,
+  wlan_intf_opcode_supported_country_or_region_string_list = 11,
+  wlan_intf_opcode_current_operation_mode = 12
+} WLAN_INTF_OPCODE;
+
+typedef enum _WLAN_OPCODE_VALUE_TYPE {
+  wlan_opcode_value_type_query_only = 0,
+  wlan_opcode_value_type_set_by_group_policy = 1,
+  wlan_opcode_value_type_set_by_user = 2,
+  wlan_opcode_value_type_invalid = 3
+} WLAN_OPCODE_VALUE_TYPE, *PWLAN_OPCODE_VALUE_TYPE;
 
 typedef DWORD WLAN_REASON_CODE;
 typedef WLAN_REASON_CODE *PWLAN_REASON_CODE;
@@ -105,6 +145,46 @@ typedef struct _WLAN_CONNECTION_PARAMETERS {
 
 typedef const WLAN_CONNECTION_PARAMETERS *PCWLAN_CONNECTION_PARAMETERS;
 
+typedef BYTE DOT11_MAC_ADDRESS[6];
+
+typedef struct _WLAN_ASSOCIATION_ATTRIBUTES {
+  DOT11_SSID dot11Ssid;
+  DOT11_BSS_TYPE dot11BssType;
+  DOT11_MAC_ADDRESS dot11Bssid;
+  DOT11_PHY_TYPE dot11PhyType;
+  ULONG uDot11PhyIndex;
+  ULONG wlanSignalQuality;
+  ULONG ulRxRate;
+  ULONG ulTxRate;
+} WLAN_ASSOCIATION_ATTRIBUTES, *PWLAN_ASSOCIATION_ATTRIBUTES;
+
+typedef struct _WLAN_SECURITY_ATTRIBUTES {
+  BOOL bSecurityEnabled;
+  BOOL bOneXEnabled;
+  DOT11_AUTH_ALGORITHM dot11AuthAlgorithm;
+  DOT11_CIPHER_ALGORITHM dot11CipherAlgorithm;
+} WLAN_SECURITY_ATTRIBUTES, *PWLAN_SECURITY_ATTRIBUTES;
+
+// What current_connection answers.
+typedef struct _WLAN_CONNECTION_ATTRIBUTES {
+  WLAN_INTERFACE_STATE isState;
+  WLAN_CONNECTION_MODE wlanConnectionMode;
+  WCHAR strProfileName[WLAN_MAX_NAME_LENGTH];
+  WLAN_ASSOCIATION_ATTRIBUTES wlanAssociationAttributes;
+  WLAN_SECURITY_ATTRIBUTES wlanSecurityAttributes;
+} WLAN_CONNECTION_ATTRIBUTES, *PWLAN_CONNECTION_ATTRIBUTES;
+
+typedef struct _DOT11_AUTH_CIPHER_PAIR {
+  DOT11_AUTH_ALGORITHM AuthAlgoId;
+  DOT11_CIPHER_ALGORITHM CipherAlgoId;
+} DOT11_AUTH_CIPHER_PAIR, *PDOT11_AUTH_CIPHER_PAIR;
+
+// What the supported_*_auth_cipher_pairs opcodes answer.
+typedef struct _WLAN_AUTH_CIPHER_PAIR_LIST {
+  DWORD dwNumberOfItems;
+  DOT11_AUTH_CIPHER_PAIR pAuthCipherPairList[1];
+} WLAN_AUTH_CIPHER_PAIR_LIST, *PWLAN_AUTH_CIPHER_PAIR_LIST;
+
 static_assert(sizeof(DOT11_SSID) == 36);
 static_assert(sizeof(WLAN_INTERFACE_INFO) == 532);
 static_assert(sizeof(WLAN_AVAILABLE_NETWORK) == 628);
@@ -114,6 +194,11 @@ static_assert(offsetof(WLAN_AVAILABLE_NETWORK, dwFlags) == 620);
 static_assert(sizeof(WLAN_CONNECTION_PARAMETERS) == (sizeof(void *) == 8 ? 40 : 24));
 static_assert(offsetof(WLAN_INTERFACE_INFO_LIST, InterfaceInfo) == 8);
 static_assert(offsetof(WLAN_AVAILABLE_NETWORK_LIST, Network) == 8);
+static_assert(sizeof(WLAN_ASSOCIATION_ATTRIBUTES) == 68);
+static_assert(sizeof(WLAN_SECURITY_ATTRIBUTES) == 16);
+static_assert(sizeof(WLAN_CONNECTION_ATTRIBUTES) == 604);
+static_assert(sizeof(DOT11_AUTH_CIPHER_PAIR) == 8);
+static_assert(offsetof(WLAN_AUTH_CIPHER_PAIR_LIST, pAuthCipherPairList) == 4);
 
 // The entry points. Fenmark never links against them: it looks them up at run
 // time. A Native Wifi implementation defines them with these signatures.
@@ -138,4 +223,8 @@ DWORD WINAPI WlanSetProfile(HANDLE hClientHandle, const GUID *pInterfaceGuid,
 DWORD WINAPI WlanDeleteProfile(HANDLE hClientHandle, const GUID *pInterfaceGuid,
                                LPCWSTR strProfileName, PVOID pReserved);
 VOID WINAPI WlanFreeMemory(PVOID pMemory);
+DWORD WINAPI WlanQueryInterface(HANDLE hClientHandle, const GUID *pInterfaceGuid,
+                                WLAN_INTF_OPCODE OpCode, PVOID pReserved,
+                                PDWORD pdwDataSize, PVOID *ppData,
+                                PWLAN_OPCODE_VALUE_TYPE pWlanOpcodeValueType);
 }
