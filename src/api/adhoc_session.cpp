@@ -4,8 +4,9 @@
 #include "agent_prober.h"
 #include "adhoc_restore.h"
 #include "adhoc_switch.h"
+#include "wlan_service.h"
 
-DWORD StartAdhoc(WlanAdhocContext *context) {
+DWORD StartAdhoc(WlanAdhocContext *context, WlanService &service) {
   context->wiredReplies.store(0, std::memory_order_relaxed);
   context->wirelessReplies.store(0, std::memory_order_relaxed);
   context->adhocStarted = 0;
@@ -19,11 +20,11 @@ DWORD StartAdhoc(WlanAdhocContext *context) {
   // Marked before any Native Wifi call, and kept whatever the switch returns:
   // the stop must undo whatever part of the switch took effect.
   context->adhocStarted = 1;
-  return SwitchToAdhoc(context);
+  return SwitchToAdhoc(service);
 }
 
-DWORD StopAdhoc(WlanAdhocContext *context) {
+DWORD StopAdhoc(WlanAdhocContext *context, WlanService &service) {
   if (!context->adhocStarted)
     return ERROR_SUCCESS;
-  return RestoreSavedNetwork(context);
+  return RestoreSavedNetwork(service);
 }

@@ -4,6 +4,7 @@
 #include "win32.h"
 
 struct WlanAdhocContext;
+class WlanService;
 
-DWORD StartAdhoc(WlanAdhocContext *context);
-DWORD StopAdhoc(WlanAdhocContext *context);
+DWORD StartAdhoc(WlanAdhocContext *context, WlanService &service);
+DWORD StopAdhoc(WlanAdhocContext *context, WlanService &service);

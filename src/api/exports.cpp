@@ -1,16 +1,21 @@
 // The library's only two exported functions.
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "fenmark/fenmark.h"
 
 #include "adhoc_session.h"
 #include "wlan_adhoc_context.h"
 #include "call_boundary.h"
-#include "wlan_binding.h"
+#include "wlan_api.h"
+#include "wlan_service.h"
 
-// The public header keeps the record opaque; this is the record.
-struct FenmarkContext : WlanAdhocContext {};
+// The public header keeps the record opaque; this is the record, with the
+// Native Wifi service that the start opens and the stop ends.
+struct FenmarkContext : WlanAdhocContext {
+  std::optional<WlanService> wlan;
+};
 
 namespace {
 
@@ -23,9 +28,8 @@ std::unique_ptr<FenmarkContext> AllocateContext() {
 }
 
 DWORD BindAndStart(FenmarkContext *context) {
-  LoadWlanApi(&context->clientHandle);
-  OpenWlanClient(&context->negotiatedVersion, &context->clientHandle);
-  return StartAdhoc(context);
+  context->wlan.emplace(LoadWlanApi());
+  return StartAdhoc(context, *context->wlan);
 }
 
 } // namespace
@@ -48,9 +52,10 @@ extern "C" FENMARK_API FenmarkContext *FENMARK_CALL WlanAdhocStart_(uint32_t *re
 extern "C" FENMARK_API uint32_t FENMARK_CALL WlanAdhocStop_(FenmarkContext *context) {
   if (!context)
     return ERROR_INVALID_PARAMETER;
-  // The host hands the context back exactly once; it ends here, after its
-  // client handle, which closes once the restore is done.
+  // The host hands the context back exactly once; it ends here, and with it
+  // the service's client handle, once the restore is done.
   std::unique_ptr<FenmarkContext> owned(context);
-  const WlanClientHandle clientHandle(owned->clientHandle);
-  return CallWithoutExceptions([&] { return StopAdhoc(owned.get()); });
+  if (!owned->wlan)
+    return ERROR_SUCCESS;
+  return CallWithoutExceptions([&] { return StopAdhoc(owned.get(), *owned->wlan); });
 }

@@ -1,6 +1,5 @@
 #include "adhoc_profile.h"
 
-#include "wlan_adhoc_context.h"
 
 namespace {
 
@@ -45,50 +44,25 @@ std::basic_string<WCHAR> EscapeXmlText(const std::basic_string<WCHAR> &text) {
 
 } // namespace
 
-LPCWSTR AdhocProfileName(const WlanAdhocContext *context) {
-  return context->negotiatedVersion > 1 ? ADHOC_NETWORK_NAME
-                                        : VERSION_1_PROFILE_NAME;
+LPCWSTR AdhocProfileName(DWORD negotiatedVersion) {
+  return negotiatedVersion > 1 ? ADHOC_NETWORK_NAME : VERSION_1_PROFILE_NAME;
 }
 
-bool IsAdhocNetworkEntry(const WlanAdhocContext *context,
-                         const WLAN_AVAILABLE_NETWORK &entry) {
-  if (entry.dot11BssType != dot11_BSS_type_independent)
+bool IsAdhocNetworkEntry(const WlanNetwork &entry, LPCWSTR adhocName) {
+  if (entry.bssType != dot11_BSS_type_independent)
     return false;
-  if (!entry.bNetworkConnectable)
+  if (!entry.connectable || !entry.HasProfile())
     return false;
-  if (!(entry.dwFlags & WLAN_AVAILABLE_NETWORK_HAS_PROFILE))
+  if (!entry.profileName)
     return false;
-  if (!HasTerminatedProfileName(entry))
-    return false;
-  return lstrcmpiW(entry.strProfileName, AdhocProfileName(context)) == 0;
+  return lstrcmpiW(entry.profileName->c_str(), adhocName) == 0;
 }
 
-bool HasTerminatedProfileName(const WLAN_AVAILABLE_NETWORK &entry) {
-  for (WCHAR c : entry.strProfileName)
-    if (c == 0)
-      return true;
-  return false;
-}
-
-const WLAN_AVAILABLE_NETWORK *
-FindConnectedEntry(const WLAN_AVAILABLE_NETWORK_LIST &list) {
-  const DWORD wanted =
-      WLAN_AVAILABLE_NETWORK_HAS_PROFILE | WLAN_AVAILABLE_NETWORK_CONNECTED;
-  for (DWORD i = 0; i < list.dwNumberOfItems; ++i) {
-    const WLAN_AVAILABLE_NETWORK &entry = list.Network[i];
-    if (entry.bNetworkConnectable && (entry.dwFlags & wanted) == wanted)
+const WlanNetwork *FindConnectedEntry(const WlanNetworks &networks) {
+  for (const WlanNetwork &entry : networks)
+    if (entry.connectable && entry.HasProfile() && entry.Connected())
       return &entry;
-  }
   return nullptr;
-}
-
-bool FindConnectedProfileName(const WLAN_AVAILABLE_NETWORK_LIST &list,
-                              WCHAR *buffer) {
-  const WLAN_AVAILABLE_NETWORK *entry = FindConnectedEntry(list);
-  if (!entry || !HasTerminatedProfileName(*entry))
-    return false;
-  lstrcpyW(buffer, entry->strProfileName);
-  return true;
 }
 
 // An administrator changes the key without a rebuild through the environment.

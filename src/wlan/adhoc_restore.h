@@ -1,8 +1,10 @@
-// The wireless half of the stop: leaves the ad hoc network for the saved one.
+// The wireless half of the stop: leaves the ad hoc network for the saved
+// one. It reads the service and the saved name, plans once (restore_plan.h)
+// and carries the plan out in order.
 #pragma once
 
 #include "win32.h"
 
-struct WlanAdhocContext;
+class WlanService;
 
-DWORD RestoreSavedNetwork(WlanAdhocContext *context);
+DWORD RestoreSavedNetwork(WlanService &service);

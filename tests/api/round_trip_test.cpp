@@ -33,8 +33,8 @@ namespace {
 using testing::ElementsAre;
 using Json = nlohmann::json;
 
-// The record behind the opaque type, for the tests' eyes only: it is the
-// context itself, with nothing added.
+// The record behind the opaque type, for the tests' eyes only: the context
+// comes first, the service that travels beside it after.
 const WlanAdhocContext &Inside(const FenmarkContext *context) {
   return *reinterpret_cast<const WlanAdhocContext *>(context);
 }
@@ -183,7 +183,6 @@ TEST_F(RoundTripTest, AnAgentAnswersAndNothingIsTouched) {
   const WlanAdhocContext &inside = Inside(context);
   EXPECT_EQ(inside.adhocStarted, 0u);
   EXPECT_EQ(inside.wirelessReplies.load(), 1u);
-  EXPECT_EQ(inside.negotiatedVersion, 2u);
   EXPECT_EQ(InterfaceState(), "connected on 'home'");
   EXPECT_FALSE(SettingsText());
 
@@ -238,8 +237,6 @@ TEST_P(NoApiTest, StillProbesAndReportsTheMissingApi) {
   EXPECT_EQ(result, c.startResult);
   const WlanAdhocContext &inside = Inside(context);
   EXPECT_EQ(inside.adhocStarted, c.adhocStarted);
-  EXPECT_EQ(inside.clientHandle, nullptr);
-  EXPECT_EQ(inside.negotiatedVersion, 0u);
   EXPECT_EQ(Stop(context), c.stopResult);
 }
 

@@ -1,28 +1,28 @@
-// The Native Wifi binding: loading, the table, ConnectProfile and the block
-// holder, built here and for Windows. On Windows the records that the
-// service hands out are read through the platform's own declarations while
-// the service was built from ours, so these tests also hold the two layouts
-// to each other. Each test runs in a process of its own, so each starts
-// unbound.
+// The Native Wifi binding and the service's one owner: loading, the table,
+// the values read from the service, the requests handed to it, the client
+// handle and every block it hands out. Built here and for Windows: there the
+// records that the service hands out are read through the platform's own
+// declarations while the service was built from ours, so these tests also
+// hold the two layouts to each other.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "entry_point_aside.h"
 #include "sim_client.h"
-#include "wlan_binding.h"
+#include "wlan_service.h"
 #ifdef _WIN32
 #include "program_directory.h"
 #endif
 
 namespace {
 
-using fenmark::test::PutEntryPointAside;
+using fenmark::test::Narrow;
+using fenmark::test::SimTable;
 using fenmark::test::SimWlan;
 using fenmark::test::UseSimWlan;
-
-const WlanFunctionTable &Table() { return g_wlanFunctionTable; }
 
 const GUID kInterfaceGuid = {
     0x8f6c2b1e, 0x1234, 0x4abc, {0x8d, 0xef, 0x01, 0x23, 0x45, 0x67, 0x89, 0xab}};
@@ -35,19 +35,8 @@ const nlohmann::json kInterface = {
     {"networks", {{{"ssid", "home"}, {"bssType", "infrastructure"}}}}};
 const nlohmann::json kOneInterface = {{"interfaces", {kInterface}}};
 
-// Binds the table (once per process) to the service and opens a client
-// handle through it.
-HANDLE BindAndOpen() {
-  UseSimWlan();
-  HANDLE handle = reinterpret_cast<HANDLE>(0x1);
-  LoadWlanApi(&handle);
-  EXPECT_EQ(handle, nullptr) << "every load starts from a null handle";
-  if (!Table().WlanOpenHandle)
-    throw std::runtime_error("WlanOpenHandle is not bound");
-  DWORD version = 0;
-  EXPECT_EQ(Table().WlanOpenHandle(2, nullptr, &version, &handle), 0u);
-  EXPECT_EQ(version, 2u);
-  return handle;
+std::string Text(const WlanText &text) {
+  return Narrow(reinterpret_cast<const char16_t *>(text.c_str()));
 }
 
 #ifdef _WIN32
@@ -55,10 +44,10 @@ HANDLE BindAndOpen() {
 // the program (there, a build of the service without WlanConnect).
 TEST(LoadWlanApi, BindsEveryEntryPointOfTheSystemsWlanapiOnly) {
   SimWlan sim;
-  BindAndOpen();
+  const WlanFunctionTable table = LoadWlanApi();
   wchar_t path[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(Table().module, path, MAX_PATH), 0u);
-  EXPECT_EQ(Table().module, sim.Module())
+  ASSERT_GT(GetModuleFileNameW(table.module, path, MAX_PATH), 0u);
+  EXPECT_EQ(table.module, sim.Module())
       << "the library bound the module that the test loaded from the system directory";
   const std::wstring planted = fenmark::wintest::ProgramDirectory() + L"\\wlanapi.dll";
   EXPECT_NE(GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES)
@@ -69,15 +58,16 @@ TEST(LoadWlanApi, BindsEveryEntryPointOfTheSystemsWlanapiOnly) {
     const char *name;
     bool bound;
   } entries[] = {
-      {"WlanOpenHandle", Table().WlanOpenHandle != nullptr},
-      {"WlanCloseHandle", Table().WlanCloseHandle != nullptr},
-      {"WlanEnumInterfaces", Table().WlanEnumInterfaces != nullptr},
-      {"WlanGetAvailableNetworkList", Table().WlanGetAvailableNetworkList != nullptr},
-      {"WlanConnect", Table().WlanConnect != nullptr},
-      {"WlanDisconnect", Table().WlanDisconnect != nullptr},
-      {"WlanSetProfile", Table().WlanSetProfile != nullptr},
-      {"WlanDeleteProfile", Table().WlanDeleteProfile != nullptr},
-      {"WlanFreeMemory", Table().WlanFreeMemory != nullptr},
+      {"WlanOpenHandle", table.WlanOpenHandle != nullptr},
+      {"WlanCloseHandle", table.WlanCloseHandle != nullptr},
+      {"WlanEnumInterfaces", table.WlanEnumInterfaces != nullptr},
+      {"WlanGetAvailableNetworkList", table.WlanGetAvailableNetworkList != nullptr},
+      {"WlanQueryInterface", table.WlanQueryInterface != nullptr},
+      {"WlanConnect", table.WlanConnect != nullptr},
+      {"WlanDisconnect", table.WlanDisconnect != nullptr},
+      {"WlanSetProfile", table.WlanSetProfile != nullptr},
+      {"WlanDeleteProfile", table.WlanDeleteProfile != nullptr},
+      {"WlanFreeMemory", table.WlanFreeMemory != nullptr},
   };
   for (const auto &entry : entries)
     EXPECT_TRUE(entry.bound) << entry.name;
@@ -85,111 +75,127 @@ TEST(LoadWlanApi, BindsEveryEntryPointOfTheSystemsWlanapiOnly) {
 #else
 // Here the library loads the object that FENMARK_WLANAPI names, so the API
 // can be missing altogether, and the variable can change between starts.
-TEST(LoadWlanApi, WithoutTheApiEverythingStaysUnbound) {
-  setenv("FENMARK_WLANAPI", "/nonexistent/libwlanapi-missing.so", 1);
-  HANDLE handle = reinterpret_cast<HANDLE>(0x1);
-  LoadWlanApi(&handle);
-
-  EXPECT_EQ(handle, nullptr);
-  EXPECT_EQ(Table().module, nullptr);
-  EXPECT_EQ(Table().WlanOpenHandle, nullptr);
-  EXPECT_EQ(Table().WlanConnect, nullptr);
-  EXPECT_EQ(Table().WlanFreeMemory, nullptr);
-
-  GUID anyInterface{};
-  EXPECT_EQ(ConnectProfile(&anyInterface, handle, TEXT("home")),
-            static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
-  WlanMemoryHolder<WLAN_INTERFACE_INFO_LIST> empty;
-  FreeWlanMemory(empty);
-  EXPECT_TRUE(empty.empty());
-}
-
-// A failed load is retried by the next start; once bound, the table is never
-// loaded or looked up again, whatever the environment says later.
+// A failed load is retried by the next start; once bound, the binding is
+// never made again, whatever the environment says later. The process's one
+// binding is made here only.
 TEST(LoadWlanApi, BindsAtALaterStartAndThenNeverAgain) {
   setenv("FENMARK_WLANAPI", "/nonexistent/libwlanapi-missing.so", 1);
-  HANDLE handle = nullptr;
-  LoadWlanApi(&handle);
-  ASSERT_EQ(Table().module, nullptr);
+  const WlanFunctionTable missing = LoadWlanApi();
+  EXPECT_EQ(missing.module, nullptr);
+  EXPECT_EQ(missing.WlanOpenHandle, nullptr);
+  EXPECT_EQ(missing.WlanConnect, nullptr);
+  EXPECT_EQ(missing.WlanFreeMemory, nullptr);
+  {
+    // Without the API the service answers every call, and calls nothing.
+    WlanService service(missing);
+    std::vector<WlanInterface> interfaces;
+    EXPECT_EQ(service.ReadInterfaces(interfaces), FENMARK_API_NOT_AVAILABLE);
+    EXPECT_EQ(service.Connect(kInterfaceGuid, TEXT("home")), FENMARK_API_NOT_AVAILABLE);
+    EXPECT_EQ(service.NegotiatedVersion(), 0u);
+  }
 
   UseSimWlan("simwlan");
-  LoadWlanApi(&handle);
-  ASSERT_NE(Table().module, nullptr);
-  const WlanFunctionTable bound = Table();
+  const WlanFunctionTable bound = LoadWlanApi();
+  ASSERT_NE(bound.module, nullptr);
   EXPECT_NE(bound.WlanConnect, nullptr);
+  EXPECT_NE(bound.WlanQueryInterface, nullptr);
 
   UseSimWlan("simwlan_no_connect");
-  handle = reinterpret_cast<HANDLE>(0x1);
-  LoadWlanApi(&handle);
-  EXPECT_EQ(handle, nullptr) << "every start begins with a null handle";
-  EXPECT_EQ(Table().module, bound.module);
-  EXPECT_EQ(Table().WlanConnect, bound.WlanConnect);
-  EXPECT_EQ(Table().WlanFreeMemory, bound.WlanFreeMemory);
+  const WlanFunctionTable later = LoadWlanApi();
+  EXPECT_EQ(later.module, bound.module);
+  EXPECT_EQ(later.WlanConnect, bound.WlanConnect);
+  EXPECT_EQ(later.WlanFreeMemory, bound.WlanFreeMemory);
 }
 #endif
 
-TEST(WlanRecords, InterfaceListReadsAsTheServiceWroteIt) {
+TEST(WlanService, OpensOneHandleAndClosesItOnce) {
   SimWlan sim;
   sim.Load(kOneInterface);
-  HANDLE handle = BindAndOpen();
+  sim.ClearCalls();
+  {
+    WlanService service(SimTable(sim.Module()));
+    EXPECT_EQ(service.NegotiatedVersion(), 2u);
+    EXPECT_EQ(sim.State().value("openHandles", -1), 1);
+  }
+  const auto opens = sim.CallsTo("WlanOpenHandle");
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(opens[0]["clientVersion"], 2);
+  EXPECT_EQ(sim.CallsTo("WlanCloseHandle").size(), 1u);
+  EXPECT_EQ(sim.State().value("openHandles", -1), 0);
 
-  WlanMemoryHolder<WLAN_INTERFACE_INFO_LIST> interfaces;
-  ASSERT_EQ(Table().WlanEnumInterfaces(handle, nullptr, interfaces.Receive()), 0u);
-  ASSERT_EQ(interfaces->dwNumberOfItems, 1u);
-  const WLAN_INTERFACE_INFO &info = interfaces->InterfaceInfo[0];
-  EXPECT_TRUE(info.InterfaceGuid == kInterfaceGuid);
-  EXPECT_EQ(fenmark::test::Narrow(reinterpret_cast<const char16_t *>(info.strInterfaceDescription)),
-            "Simulated wireless caf\u00e9");
-  EXPECT_EQ(info.isState, wlan_interface_state_disconnected);
+  // Without WlanCloseHandle nothing is called through it.
+  sim.ClearCalls();
+  { WlanService service(SimTable(sim.Module(), "WlanCloseHandle")); }
+  EXPECT_TRUE(sim.CallsTo("WlanCloseHandle").empty());
 }
 
-TEST(WlanRecords, NetworkListReadsAsTheServiceWroteIt) {
+TEST(WlanService, ReadsInterfacesAsTheServiceWroteThem) {
+  SimWlan sim;
+  sim.Load(kOneInterface);
+  WlanService service(SimTable(sim.Module()));
+
+  std::vector<WlanInterface> interfaces;
+  ASSERT_EQ(service.ReadInterfaces(interfaces), 0u);
+  ASSERT_EQ(interfaces.size(), 1u);
+  EXPECT_TRUE(interfaces[0].guid == kInterfaceGuid);
+  EXPECT_EQ(interfaces[0].state, wlan_interface_state_disconnected);
+  EXPECT_EQ(sim.Outstanding(), 0u) << "released as soon as it was read";
+}
+
+TEST(WlanService, ReadsNetworksAsTheServiceWroteThem) {
   SimWlan sim;
   nlohmann::json itf = kInterface;
+  const std::string unterminated(WLAN_MAX_NAME_LENGTH, 'n');
   itf["availableNetworks"] = {
       {{"profileName", "home"}, {"ssid", "home"}, {"bssType", "infrastructure"},
        {"connectable", true}, {"flags", 3}, {"signal", 64}},
       {{"profileName", ""}, {"ssid", "qevadhoc"}, {"bssType", "independent"},
-       {"connectable", false}, {"notConnectableReason", 7}, {"flags", 0}}};
+       {"connectable", false}, {"notConnectableReason", 7}, {"flags", 0}},
+      {{"profileName", unterminated}, {"ssid", "long"}, {"bssType", "infrastructure"},
+       {"connectable", true}, {"flags", 2}}};
   sim.Load({{"interfaces", {itf}}});
-  HANDLE handle = BindAndOpen();
+  WlanService service(SimTable(sim.Module()));
+  sim.ClearCalls();
 
-  WlanMemoryHolder<WLAN_AVAILABLE_NETWORK_LIST> networks;
-  ASSERT_EQ(Table().WlanGetAvailableNetworkList(handle, &kInterfaceGuid,
-                                                WLAN_AVAILABLE_NETWORK_INCLUDE_ALL_ADHOC_PROFILES,
-                                                nullptr, networks.Receive()),
-            0u);
-  ASSERT_EQ(networks->dwNumberOfItems, 2u);
+  WlanNetworks networks;
+  ASSERT_EQ(service.ReadNetworks(kInterfaceGuid, networks), 0u);
+  const auto lists = sim.CallsTo("WlanGetAvailableNetworkList");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0]["flags"], WLAN_AVAILABLE_NETWORK_INCLUDE_ALL_ADHOC_PROFILES);
+  EXPECT_EQ(sim.Outstanding(), 0u);
+  ASSERT_EQ(networks.size(), 3u);
 
-  const WLAN_AVAILABLE_NETWORK &home = networks->Network[0];
-  EXPECT_EQ(fenmark::test::Narrow(reinterpret_cast<const char16_t *>(home.strProfileName)), "home");
-  ASSERT_EQ(home.dot11Ssid.uSSIDLength, 4u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char *>(home.dot11Ssid.ucSSID), 4), "home");
-  EXPECT_EQ(home.dot11BssType, dot11_BSS_type_infrastructure);
-  EXPECT_TRUE(home.bNetworkConnectable);
-  EXPECT_EQ(home.wlanSignalQuality, 64u);
-  EXPECT_EQ(home.dwFlags, static_cast<DWORD>(WLAN_AVAILABLE_NETWORK_CONNECTED |
-                                             WLAN_AVAILABLE_NETWORK_HAS_PROFILE));
+  const WlanNetwork &home = networks[0];
+  ASSERT_TRUE(home.profileName);
+  EXPECT_EQ(Text(*home.profileName), "home");
+  EXPECT_EQ(home.ssid, "home");
+  EXPECT_EQ(home.bssType, dot11_BSS_type_infrastructure);
+  EXPECT_TRUE(home.connectable);
+  EXPECT_TRUE(home.Connected());
+  EXPECT_TRUE(home.HasProfile());
 
-  const WLAN_AVAILABLE_NETWORK &adhoc = networks->Network[1];
-  EXPECT_EQ(adhoc.strProfileName[0], 0);
-  EXPECT_EQ(adhoc.dot11BssType, dot11_BSS_type_independent);
-  EXPECT_FALSE(adhoc.bNetworkConnectable);
-  EXPECT_EQ(adhoc.wlanNotConnectableReason, 7u);
-  EXPECT_EQ(adhoc.dwFlags, 0u);
+  const WlanNetwork &adhoc = networks[1];
+  ASSERT_TRUE(adhoc.profileName);
+  EXPECT_TRUE(adhoc.profileName->empty());
+  EXPECT_EQ(adhoc.bssType, dot11_BSS_type_independent);
+  EXPECT_FALSE(adhoc.connectable);
+  EXPECT_EQ(adhoc.flags, 0u);
+
+  // A name that fills its whole field has no terminator: no usable name.
+  EXPECT_FALSE(networks[2].profileName);
 }
 
-// What ConnectProfile hands the service, and that its result comes back as
-// the service gave it: success, a failure of the service's own, and the
-// empty name, which is passed on rather than judged here.
-TEST(ConnectProfile, PassesAProfileModeRequestAndItsResultThrough) {
+// What a connection request hands the service, and that its result comes
+// back as the service gave it: success, a failure of the service's own, and
+// the empty name, which is passed on rather than judged here.
+TEST(WlanService, PassesAProfileModeRequestAndItsResultThrough) {
   SimWlan sim;
   sim.Load(kOneInterface);
-  HANDLE handle = BindAndOpen();
+  WlanService service(SimTable(sim.Module()));
   GUID guid = sim.InterfaceGuid(0);
 
   sim.ClearCalls();
-  EXPECT_EQ(ConnectProfile(&guid, handle, TEXT("home")), 0u);
+  EXPECT_EQ(service.Connect(guid, TEXT("home")), 0u);
   auto calls = sim.CallsTo("WlanConnect");
   ASSERT_EQ(calls.size(), 1u);
   const nlohmann::json &call = calls[0];
@@ -205,59 +211,40 @@ TEST(ConnectProfile, PassesAProfileModeRequestAndItsResultThrough) {
 
   sim.Load({{"interfaces", kOneInterface["interfaces"]},
             {"failures", {{{"call", "WlanConnect"}, {"error", 1062}}}}});
-  guid = sim.InterfaceGuid(0);
-  EXPECT_EQ(ConnectProfile(&guid, handle, TEXT("home")), 1062u);
+  EXPECT_EQ(service.Connect(guid, TEXT("home")), 1062u);
 
   sim.Load(kOneInterface);
-  guid = sim.InterfaceGuid(0);
   sim.ClearCalls();
-  DWORD emptyName = ConnectProfile(&guid, handle, TEXT(""));
+  DWORD emptyName = service.Connect(guid, TEXT(""));
   calls = sim.CallsTo("WlanConnect");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0]["profileName"], "");
   EXPECT_EQ(emptyName, calls[0]["result"].get<DWORD>());
 }
 
-TEST(WlanMemoryHolder, ReleasesEachBlockExactlyOnce) {
+// Each block goes back once, also one that a failing call handed out; and
+// without WlanFreeMemory nothing is released through it.
+TEST(WlanService, ReleasesEachBlockOnceAndNothingWithoutWlanFreeMemory) {
   SimWlan sim;
   sim.Load(kOneInterface);
-  HANDLE handle = BindAndOpen();
-
   {
-    WlanMemoryHolder<WLAN_INTERFACE_INFO_LIST> interfaces;
-    ASSERT_EQ(Table().WlanEnumInterfaces(handle, nullptr, interfaces.Receive()), 0u);
-    EXPECT_EQ(sim.Outstanding(), 1u);
-    FreeWlanMemory(interfaces);
-    EXPECT_TRUE(interfaces.empty());
-    FreeWlanMemory(interfaces);
-  } // and the scope's end releases nothing more
-  EXPECT_EQ(sim.Outstanding(), 0u);
-  EXPECT_EQ(sim.Faults(), 0u);
-  EXPECT_EQ(sim.CallsTo("WlanFreeMemory").size(), 1u);
-
-  // Left by an exception, the holder still releases its block.
-  try {
-    WlanMemoryHolder<WLAN_INTERFACE_INFO_LIST> interfaces;
-    ASSERT_EQ(Table().WlanEnumInterfaces(handle, nullptr, interfaces.Receive()), 0u);
-    throw std::runtime_error("unwind");
-  } catch (const std::runtime_error &) {
+    WlanService service(SimTable(sim.Module()));
+    sim.ClearCalls();
+    std::vector<WlanInterface> interfaces;
+    WlanNetworks networks;
+    ASSERT_EQ(service.ReadInterfaces(interfaces), 0u);
+    ASSERT_EQ(service.ReadNetworks(interfaces[0].guid, networks), 0u);
+    EXPECT_EQ(sim.Outstanding(), 0u);
+    EXPECT_EQ(sim.Faults(), 0u);
+    EXPECT_EQ(sim.CallsTo("WlanFreeMemory").size(), 2u);
   }
-  EXPECT_EQ(sim.Outstanding(), 0u);
-  EXPECT_EQ(sim.Faults(), 0u);
-}
-
-TEST(WlanMemoryHolder, ReleasesNothingWithoutWlanFreeMemory) {
-  SimWlan sim;
-  sim.Load(kOneInterface);
-  HANDLE handle = BindAndOpen();
-  PutEntryPointAside("WlanFreeMemory");
-
-  WlanMemoryHolder<WLAN_INTERFACE_INFO_LIST> interfaces;
-  ASSERT_EQ(Table().WlanEnumInterfaces(handle, nullptr, interfaces.Receive()), 0u);
-  FreeWlanMemory(interfaces);
-  EXPECT_TRUE(interfaces.empty());
-  EXPECT_EQ(sim.Faults(), 0u);
-  EXPECT_EQ(sim.Outstanding(), 1u) << "the block cannot be handed back";
+  {
+    WlanService service(SimTable(sim.Module(), "WlanFreeMemory"));
+    std::vector<WlanInterface> interfaces;
+    ASSERT_EQ(service.ReadInterfaces(interfaces), 0u);
+    EXPECT_EQ(sim.Faults(), 0u);
+    EXPECT_EQ(sim.Outstanding(), 1u) << "the block cannot be handed back";
+  }
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // How the library names its ad hoc network and finds it, or the network an
 // interface is connected to, in a list of available networks.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "wlan_adhoc_context.h"
 #include "network_entry.h"
 #include "adhoc_profile.h"
 
@@ -27,9 +27,8 @@ TEST(AdhocProfileName, DependsOnTheNegotiatedVersion) {
                         {0x80000000u, u"qevadhoc"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.version);
-    WlanAdhocContext context;
-    context.negotiatedVersion = c.version;
-    EXPECT_EQ(std::u16string(AdhocProfileName(&context)), c.name);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(AdhocProfileName(c.version))),
+              c.name);
   }
 }
 
@@ -37,7 +36,7 @@ TEST(IsAdhocNetworkEntry, NeedsAConnectableProfiledAdhocEntryOfTheRightName) {
   struct Case {
     const char *what;
     DWORD version;
-    WLAN_AVAILABLE_NETWORK entry;
+    WlanNetwork entry;
     bool matches;
   };
   const Case cases[] = {
@@ -45,8 +44,8 @@ TEST(IsAdhocNetworkEntry, NeedsAConnectableProfiledAdhocEntryOfTheRightName) {
        true},
       {"connected too", 2,
        MakeEntry(u"qevadhoc", kAdhoc, TRUE, kProfile | kConnected), true},
-      {"any nonzero connectable", 2, MakeEntry(u"qevadhoc", kAdhoc, 7, kProfile),
-       true},
+      {"unterminated name", 2, Unterminated(MakeEntry(u"qevadhoc", kAdhoc, TRUE, kProfile)),
+       false},
       {"version 2 name for version 1", 1,
        MakeEntry(u"QEVADHOC", kAdhoc, TRUE, kProfile), false},
       {"version 1 name", 1, MakeEntry(u"QevAdhoc-Adhoc", kAdhoc, TRUE, kProfile),
@@ -72,60 +71,42 @@ TEST(IsAdhocNetworkEntry, NeedsAConnectableProfiledAdhocEntryOfTheRightName) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    WlanAdhocContext context;
-    context.negotiatedVersion = c.version;
-    EXPECT_EQ(IsAdhocNetworkEntry(&context, c.entry), c.matches);
+    EXPECT_EQ(IsAdhocNetworkEntry(c.entry, AdhocProfileName(c.version)), c.matches);
   }
 }
 
-class FindConnectedProfileNameTest : public testing::Test {
-protected:
-  // The buffer as callers hand it in: WLAN_MAX_NAME_LENGTH units, preset.
-  std::u16string Find(const std::vector<WLAN_AVAILABLE_NETWORK> &entries,
-                      bool expected) {
-    NetworkList list(entries);
-    std::u16string buffer(WLAN_MAX_NAME_LENGTH, u'#');
-    buffer.replace(0, 7, u"preset", 7);
-    EXPECT_EQ(FindConnectedProfileName(list.Get(), buffer.data()), expected);
-    return buffer.c_str();
-  }
-};
+// The name of the network that an interface is on, as its list shows it.
+std::optional<std::u16string> Find(const WlanNetworks &entries) {
+  const WlanNetwork *entry = FindConnectedEntry(entries);
+  if (!entry)
+    return std::nullopt;
+  if (!entry->profileName)
+    return u"<unterminated>";
+  return std::u16string(entry->profileName->begin(), entry->profileName->end());
+}
 
-TEST_F(FindConnectedProfileNameTest, FirstConnectableProfiledConnectedWins) {
+TEST(FindConnectedEntry, FirstConnectableProfiledConnectedWins) {
   EXPECT_EQ(Find({MakeEntry(u"near", kInfrastructure, TRUE, kConnected),
                   MakeEntry(u"home", kInfrastructure, TRUE, kProfile),
-                  MakeEntry(u"out of reach", kInfrastructure, FALSE,
-                            kProfile | kConnected),
-                  MakeEntry(u"office", kInfrastructure, TRUE,
-                            kProfile | kConnected),
-                  MakeEntry(u"later", kInfrastructure, TRUE,
-                            kProfile | kConnected)},
-                 true),
+                  MakeEntry(u"out of reach", kInfrastructure, FALSE, kProfile | kConnected),
+                  MakeEntry(u"office", kInfrastructure, TRUE, kProfile | kConnected),
+                  MakeEntry(u"later", kInfrastructure, TRUE, kProfile | kConnected)}),
             u"office");
+  EXPECT_EQ(Find({MakeEntry(u"party", kAdhoc, TRUE, kProfile | kConnected)}), u"party")
+      << "an ad hoc entry qualifies like any other";
+  const std::u16string longest(WLAN_MAX_NAME_LENGTH - 1, u'n');
+  EXPECT_EQ(Find({MakeEntry(longest, kInfrastructure, TRUE, kProfile | kConnected)}), longest);
+  EXPECT_EQ(Find({Unterminated(MakeEntry(u"n", kInfrastructure, TRUE, kProfile | kConnected))}),
+            u"<unterminated>")
+      << "found, so that the caller refuses rather than looks further";
 }
 
-TEST_F(FindConnectedProfileNameTest, AdhocEntryQualifiesLikeAnyOther) {
-  EXPECT_EQ(Find({MakeEntry(u"party", kAdhoc, TRUE, kProfile | kConnected)},
-                 true),
-            u"party");
-}
-
-TEST_F(FindConnectedProfileNameTest, CopiesTheLongestNameWhole) {
-  std::u16string longest(WLAN_MAX_NAME_LENGTH - 1, u'n');
-  EXPECT_EQ(Find({MakeEntry(longest, kInfrastructure, TRUE,
-                            kProfile | kConnected)},
-                 true),
-            longest);
-}
-
-TEST_F(FindConnectedProfileNameTest, NoQualifyingEntryLeavesTheBuffer) {
-  EXPECT_EQ(Find({}, false), u"preset");
+TEST(FindConnectedEntry, NoQualifyingEntryFindsNothing) {
+  EXPECT_EQ(Find({}), std::nullopt);
   EXPECT_EQ(Find({MakeEntry(u"a", kInfrastructure, TRUE, kProfile),
                   MakeEntry(u"b", kInfrastructure, TRUE, kConnected),
-                  MakeEntry(u"c", kInfrastructure, FALSE,
-                            kProfile | kConnected)},
-                 false),
-            u"preset");
+                  MakeEntry(u"c", kInfrastructure, FALSE, kProfile | kConnected)}),
+            std::nullopt);
 }
 
 } // namespace

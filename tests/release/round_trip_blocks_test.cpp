@@ -3,9 +3,9 @@
 // service less each entry point in turn and with a failure of each call it
 // answers: whatever path the start and the stop take, every block that the
 // service hands out comes back exactly once, no more than two are held at
-// once, and the client handle is closed. The exported functions are built
-// into this test, so that it can put an entry point of the process's one
-// binding aside.
+// once, and the client handle is closed. The start and the stop run as the
+// exported functions run them, over a service that the test hands a table
+// less the entry point.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,13 +14,14 @@
 #include <nlohmann/json.hpp>
 
 #include "fenmark/fenmark.h"
+#include "adhoc_session.h"
 #include "block_ledger.h"
 #include "entry_point_aside.h"
 #include "probe_netns_fixture.h"
 #include "scratch_directory.h"
 #include "sim_client.h"
 #include "wlan_adhoc_context.h"
-#include "wlan_binding.h"
+#include "wlan_service.h"
 
 namespace fenmark::test {
 namespace {
@@ -107,27 +108,31 @@ protected:
 class RoundTripBlocksTest : public RoundTripInNamespace,
                             public testing::WithParamInterface<RoundTripCase> {};
 
-// Binds the process's one binding to the service and puts `missing` aside;
-// the start that follows finds the table bound and keeps it as it is.
-void BindWithout(const std::string &missing) {
-  UseSimWlan();
-  HANDLE unused = nullptr;
-  LoadWlanApi(&unused);
-  ASSERT_NE(g_wlanFunctionTable.module, nullptr);
-  PutEntryPointAside(missing);
+struct RoundTrip {
+  DWORD startResult = 0;
+  DWORD stopResult = 0;
+  DWORD negotiatedVersion = 0;
+};
+
+// A start and its stop as the exported functions make them, over the
+// simulated service less `missing`.
+RoundTrip StartAndStop(const SimWlan &sim, const std::string &missing) {
+  RoundTrip trip;
+  WlanAdhocContext context;
+  WlanService service(SimTable(sim.Module(), missing));
+  trip.negotiatedVersion = service.NegotiatedVersion();
+  trip.startResult = StartAdhoc(&context, service);
+  trip.stopResult = StopAdhoc(&context, service);
+  return trip;
 }
 
 TEST_P(RoundTripBlocksTest, EveryBlockComesBackOnce) {
   const RoundTripCase &c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(BindWithout(c.missing));
   SimWlan sim;
   sim.Load(c.scenario);
   ASSERT_FALSE(InInitialNetworkNamespace());
 
-  std::uint32_t startResult = 0;
-  FenmarkContext *context = WlanAdhocStart_(&startResult);
-  ASSERT_NE(context, nullptr);
-  WlanAdhocStop_(context);
+  StartAndStop(sim, c.missing);
 
   ExpectBlocksAccountedFor(sim, c.missing != "WlanFreeMemory");
   const bool canClose = c.missing != "WlanCloseHandle";
@@ -141,24 +146,18 @@ TEST_P(RoundTripBlocksTest, EveryBlockComesBackOnce) {
 // service then turns the switch down for the missing handle, and that is the
 // start's result.
 TEST_F(RoundTripInNamespace, WithoutWlanOpenHandleTheVersionStaysZero) {
-  ASSERT_NO_FATAL_FAILURE(BindWithout("WlanOpenHandle"));
   SimWlan sim;
   sim.Load(Scenario({HomeInterface()}));
 
-  std::uint32_t result = 0;
-  FenmarkContext *context = WlanAdhocStart_(&result);
-  ASSERT_NE(context, nullptr);
-  // The record behind the opaque type is the context itself.
-  const auto &inside = *reinterpret_cast<const WlanAdhocContext *>(context);
-  EXPECT_EQ(inside.negotiatedVersion, 0u);
-  EXPECT_EQ(inside.clientHandle, nullptr);
+  const RoundTrip trip = StartAndStop(sim, "WlanOpenHandle");
+  EXPECT_EQ(trip.negotiatedVersion, 0u);
   const auto enumerations = sim.CallsTo("WlanEnumInterfaces");
-  ASSERT_EQ(enumerations.size(), 1u);
-  EXPECT_NE(result, 0u);
-  EXPECT_EQ(result, enumerations[0]["result"].get<std::uint32_t>());
+  ASSERT_GE(enumerations.size(), 1u);
+  EXPECT_NE(trip.startResult, 0u);
+  EXPECT_EQ(trip.startResult, enumerations[0]["result"].get<std::uint32_t>());
 
-  WlanAdhocStop_(context);
-  EXPECT_EQ(sim.CallsTo("WlanCloseHandle").size(), 1u) << "closed once, null or not";
+  const auto closes = sim.CallsTo("WlanCloseHandle");
+  ASSERT_EQ(closes.size(), 1u) << "closed once, null or not";
   EXPECT_EQ(sim.Outstanding(), 0u);
   EXPECT_EQ(sim.State()["interfaces"][0]["state"], "connected") << "the user's network stays";
 }

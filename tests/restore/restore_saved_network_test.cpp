@@ -12,7 +12,6 @@
 
 #include "adhoc_restore.h"
 #include "saved_network.h"
-#include "wlan_binding.h"
 #include "wlan_scenario.h"
 
 namespace fenmark::test {
@@ -42,19 +41,17 @@ class RestoreSavedNetworkTest : public WlanScenarioTest,
 
 TEST_P(RestoreSavedNetworkTest, TakesItsPath) {
   const RestoreCase &c = GetParam();
-  if (!Start(c.scenario, c.missing, c.saved))
-    return;
+  Start(c.scenario, c.missing, c.saved);
   if (c.settingsUnreadable)
     std::filesystem::create_directory(SettingsFile());
   std::optional<std::string> settingsBefore = SettingsFileBytes();
   std::vector<std::string> stateBefore = InterfaceSummary();
 
-  EXPECT_EQ(RestoreSavedNetwork(&Context()), c.result);
+  EXPECT_EQ(RestoreSavedNetwork(Service()), c.result);
 
   EXPECT_THAT(CallSummary(), ElementsAreArray(c.calls));
   ExpectConstantArguments();
   ExpectBlocksAccountedFor(Sim(), c.missing != "WlanFreeMemory");
-  ExpectContextUnchanged();
   EXPECT_EQ(SettingsFileBytes(), settingsBefore);
   EXPECT_THAT(InterfaceSummary(), ElementsAreArray(c.after.value_or(stateBefore)));
 }
@@ -76,9 +73,8 @@ WlanScenario MovedOnto() {
   return OnAdhoc(scenario);
 }
 
-const std::vector<std::string> kRestoreOn0 = {
-    "enum",         "list 0",         "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'",
-    "free network", "free interfaces"};
+const std::vector<std::string> kRestoreOn0 = {"enum", "list 0", "disconnect 0",
+                                               "delete 0 'qevadhoc'", "connect 0 'home'"};
 const std::string kBackHome = "connected on 'home' [home]";
 const std::string kOnAdhoc = "ad_hoc_network_formed on 'qevadhoc' [qevadhoc]";
 
@@ -87,7 +83,7 @@ const RestoreCase kPaths[] = {
     {.name = "EnumerationMissing",
      .scenario = MovedOnto(),
      .missing = "WlanEnumInterfaces",
-     .result = ERROR_MOD_NOT_FOUND,
+     .result = FENMARK_API_NOT_AVAILABLE,
      .calls = {}},
     {.name = "EnumerationFails",
      .scenario = MovedOnto().Fail("WlanEnumInterfaces", ERROR_SERVICE_NOT_ACTIVE),
@@ -95,20 +91,20 @@ const RestoreCase kPaths[] = {
      .calls = {"enum"}},
     {.name = "NoInterface",
      .scenario = WlanScenario(),
-     .result = ERROR_INVALID_SIZE,
-     .calls = {"enum", "free interfaces"}},
+     .result = FENMARK_NO_WIRELESS_INTERFACE,
+     .calls = {"enum"}},
     {.name = "NotListedAnywhere",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}).Interface("disconnected"),
-     .result = ERROR_NO_NETWORK,
-     .calls = {"enum", "list 0", "free network", "list 1", "free network", "free interfaces"}},
+     .result = FENMARK_NO_NETWORK,
+     .calls = {"enum", "list 0", "list 1"}},
     {.name = "ListedAndOnIt",
      .scenario = MovedOnto(),
      .calls = kRestoreOn0,
      .after = {{kBackHome}}},
     {.name = "ListedButNotOnIt",
      .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
-     .result = ERROR_NO_NETWORK,
-     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "free network", "free interfaces"},
+     .result = FENMARK_NO_NETWORK,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'"},
      .after = {{kBackHome}}},
 };
 
@@ -116,14 +112,12 @@ const RestoreCase kEdgeCases[] = {
     // An empty list is passed over like one without the network.
     {.name = "ListedOnlyOnSecond",
      .scenario = OnAdhoc(WlanScenario().Interface("connected", "home")),
-     .calls = {"enum", "list 0", "free network", "list 1", "disconnect 1", "delete 1 'qevadhoc'",
-               "connect 1 'home'", "free network", "free interfaces"},
+     .calls = {"enum", "list 0", "list 1", "disconnect 1", "delete 1 'qevadhoc'", "connect 1 'home'"},
      .after = {{kBackHome, kBackHome}}},
     {.name = "UnreadableFirstInterfaceSkipped",
      .scenario = OnAdhoc(WlanScenario().Interface("connected", "home", {kHome}))
                      .Fail("WlanGetAvailableNetworkList", ERROR_NDIS_DOT11_POWER_STATE_INVALID, 0),
-     .calls = {"enum", "list 0", "list 1", "disconnect 1", "delete 1 'qevadhoc'",
-               "connect 1 'home'", "free network", "free interfaces"},
+     .calls = {"enum", "list 0", "list 1", "disconnect 1", "delete 1 'qevadhoc'", "connect 1 'home'"},
      .after = {{kBackHome, kBackHome}}},
     // The lists of the second and third interfaces are never requested.
     {.name = "ListedOnFirstAndThird",
@@ -139,29 +133,26 @@ const RestoreCase kEdgeCases[] = {
      .after = {{kBackHome}}},
     {.name = "ConnectedEntryWhileDisconnecting",
      .scenario = WlanScenario().Interface("disconnecting", "", {kAdhocConnected}),
-     .result = ERROR_NO_NETWORK,
-     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "free network", "free interfaces"},
+     .result = FENMARK_NO_NETWORK,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'"},
      .after = {{"disconnecting on '' []"}}},
     // The interface was idle before the start: nothing to go back to.
     {.name = "NoSavedName",
      .scenario = MovedOnto(),
      .saved = std::nullopt,
-     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "free network",
-               "free interfaces"},
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'"},
      .after = {{"disconnected on '' [home]"}}},
     {.name = "EmptySavedName",
      .scenario = MovedOnto(),
      .saved = "",
-     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "free network",
-               "free interfaces"},
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'"},
      .after = {{"disconnected on '' [home]"}}},
     // Without the name there is no way back; the result says why.
     {.name = "SavedNameUnreadable",
      .scenario = MovedOnto(),
      .saved = std::nullopt,
      .result = ERROR_ACCESS_DENIED,
-     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "free network",
-               "free interfaces"},
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'"},
      .after = {{"disconnected on '' [home]"}},
      .settingsUnreadable = true},
     // The saved profile was deleted meanwhile: the way back is refused, and
@@ -189,35 +180,32 @@ const RestoreCase kEdgeCases[] = {
     {.name = "DisconnectMissing",
      .scenario = MovedOnto(),
      .missing = "WlanDisconnect",
-     .result = ERROR_MOD_NOT_FOUND,
-     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'", "free network",
-               "free interfaces"},
+     .result = FENMARK_API_NOT_AVAILABLE,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'"},
      .after = {{kBackHome}}},
     {.name = "DeleteMissing",
      .scenario = MovedOnto(),
      .missing = "WlanDeleteProfile",
-     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'home'", "free network",
-               "free interfaces"},
+     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'home'"},
      .after = {{"connected on 'home' [qevadhoc,home]"}}},
     {.name = "ConnectMissing",
      .scenario = MovedOnto(),
      .missing = "WlanConnect",
-     .result = ERROR_MOD_NOT_FOUND,
-     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "free network",
-               "free interfaces"},
+     .result = FENMARK_API_NOT_AVAILABLE,
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'"},
      .after = {{"disconnected on '' [home]"}}},
     // Nothing deleted, nothing disconnected.
     {.name = "EveryListReadFails",
      .scenario = MovedOnto()
                      .Interface("connected", "home", {kHome, kAdhoc})
                      .Fail("WlanGetAvailableNetworkList", ERROR_NDIS_DOT11_POWER_STATE_INVALID),
-     .result = ERROR_NO_NETWORK,
-     .calls = {"enum", "list 0", "list 1", "free interfaces"}},
+     .result = FENMARK_NO_NETWORK,
+     .calls = {"enum", "list 0", "list 1"}},
     {.name = "NetworkListMissing",
      .scenario = MovedOnto(),
      .missing = "WlanGetAvailableNetworkList",
-     .result = ERROR_NO_NETWORK,
-     .calls = {"enum", "free interfaces"}},
+     .result = FENMARK_NO_NETWORK,
+     .calls = {"enum"}},
     {.name = "FreeMemoryMissing",
      .scenario = MovedOnto(),
      .missing = "WlanFreeMemory",
@@ -230,8 +218,7 @@ const RestoreCase kEdgeCases[] = {
                      .Interface("ad_hoc_network_formed", "qevadhoc-adhoc",
                                 {kAdhocConnected, AdhocListing(true, "qevadhoc-adhoc")})
                      .Stores("home", "infrastructure"),
-     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc-adhoc'", "connect 0 'home'",
-               "free network", "free interfaces"},
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc-adhoc'", "connect 0 'home'"},
      .after = {{"connected on 'home' [qevadhoc,home]"}}},
 };
 
@@ -243,9 +230,8 @@ const RestoreCase kNotOnIt[] = {
     {.name = "NeverFormedRejoinsTheSavedNetwork",
      .scenario = WlanScenario().Interface("disconnected", "", {kAdhoc}).Stores("home",
                                                                               "infrastructure"),
-     .result = ERROR_NO_NETWORK,
-     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'", "free network",
-               "free interfaces"},
+     .result = FENMARK_NO_NETWORK,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'"},
      .after = {{kBackHome}}},
     {.name = "NeverFormedAndTheWayBackRefused",
      .scenario = WlanScenario()
@@ -253,22 +239,21 @@ const RestoreCase kNotOnIt[] = {
                      .Stores("home", "infrastructure")
                      .Fail("WlanConnect", ERROR_ACCESS_DENIED),
      .result = ERROR_ACCESS_DENIED,
-     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'", "free network",
-               "free interfaces"},
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'"},
      .after = {{"disconnected on '' [home]"}}},
     {.name = "NeverFormedFromAnIdleInterface",
      .scenario = WlanScenario().Interface("disconnected", "", {kAdhoc}),
      .saved = "",
-     .result = ERROR_NO_NETWORK,
-     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "free network", "free interfaces"},
+     .result = FENMARK_NO_NETWORK,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'"},
      .after = {{"disconnected on '' []"}}},
     // A network the user chose meanwhile is left alone.
     {.name = "OnANetworkTheUserChose",
      .scenario = WlanScenario()
                      .Interface("connected", "cafe", {InfrastructureListing("cafe", true), kAdhoc})
                      .Stores("home", "infrastructure"),
-     .result = ERROR_NO_NETWORK,
-     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "free network", "free interfaces"},
+     .result = FENMARK_NO_NETWORK,
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'"},
      .after = {{"connected on 'cafe' [cafe,home]"}}},
 };
 
@@ -286,12 +271,9 @@ class RestoreWithoutApiTest : public WlanScenarioTest {};
 TEST_F(RestoreWithoutApiTest, Gives126AndTouchesNothing) {
   SaveOldProfileName(TEXT("home"));
   std::optional<std::string> settingsBefore = SettingsFileBytes();
-  ::setenv("FENMARK_WLANAPI", "/nonexistent/libwlanapi.so", 1);
-  LoadWlanApi(&Context().clientHandle);
-  if (g_wlanFunctionTable.module)
-    GTEST_SKIP() << "this process has the API bound already; run through ctest";
+  WlanService service{WlanFunctionTable{}};
 
-  EXPECT_EQ(RestoreSavedNetwork(&Context()), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(RestoreSavedNetwork(service), FENMARK_API_NOT_AVAILABLE);
   EXPECT_EQ(SettingsFileBytes(), settingsBefore);
 }
 

@@ -3,34 +3,42 @@
 #include <stdexcept>
 #include <string>
 
-#include "wlan_binding.h"
-
 namespace fenmark::test {
 
-void PutEntryPointAside(std::string_view name) {
-  WlanFunctionTable &table = g_wlanFunctionTable;
+namespace {
+
+template <typename Entry> bool Clear(Entry &entry, std::string_view name, std::string_view wanted) {
+  if (name != wanted)
+    return false;
+  entry = nullptr;
+  return true;
+}
+
+} // namespace
+
+void PutEntryPointAside(WlanFunctionTable &table, std::string_view name) {
   if (name.empty())
     return;
-  if (name == "WlanOpenHandle")
-    table.WlanOpenHandle = nullptr;
-  else if (name == "WlanCloseHandle")
-    table.WlanCloseHandle = nullptr;
-  else if (name == "WlanEnumInterfaces")
-    table.WlanEnumInterfaces = nullptr;
-  else if (name == "WlanGetAvailableNetworkList")
-    table.WlanGetAvailableNetworkList = nullptr;
-  else if (name == "WlanConnect")
-    table.WlanConnect = nullptr;
-  else if (name == "WlanDisconnect")
-    table.WlanDisconnect = nullptr;
-  else if (name == "WlanSetProfile")
-    table.WlanSetProfile = nullptr;
-  else if (name == "WlanDeleteProfile")
-    table.WlanDeleteProfile = nullptr;
-  else if (name == "WlanFreeMemory")
-    table.WlanFreeMemory = nullptr;
-  else
+  const bool cleared = Clear(table.WlanOpenHandle, name, "WlanOpenHandle") ||
+                       Clear(table.WlanCloseHandle, name, "WlanCloseHandle") ||
+                       Clear(table.WlanEnumInterfaces, name, "WlanEnumInterfaces") ||
+                       Clear(table.WlanGetAvailableNetworkList, name,
+                             "WlanGetAvailableNetworkList") ||
+                       Clear(table.WlanQueryInterface, name, "WlanQueryInterface") ||
+                       Clear(table.WlanConnect, name, "WlanConnect") ||
+                       Clear(table.WlanDisconnect, name, "WlanDisconnect") ||
+                       Clear(table.WlanSetProfile, name, "WlanSetProfile") ||
+                       Clear(table.WlanDeleteProfile, name, "WlanDeleteProfile") ||
+                       Clear(table.WlanFreeMemory, name, "WlanFreeMemory");
+  if (!cleared)
     throw std::invalid_argument("no Native Wifi entry point " + std::string(name));
+}
+
+WlanFunctionTable SimTable(const void *simModule, std::string_view missing) {
+  WlanFunctionTable table =
+      BindWlanApi(static_cast<HMODULE>(const_cast<void *>(simModule)));
+  PutEntryPointAside(table, missing);
+  return table;
 }
 
 } // namespace fenmark::test

@@ -9,7 +9,6 @@
 #include "adhoc_profile.h"
 #include "entry_point_aside.h"
 #include "saved_network.h"
-#include "wlan_binding.h"
 
 namespace fenmark::test {
 
@@ -24,22 +23,22 @@ std::string Quoted(const json &entry, const char *member) {
   return " '" + entry.value(member, std::string()) + "'";
 }
 
-std::string Summarize(const json &entry) {
+// Nullopt for the calls that the summary leaves out.
+std::optional<std::string> Summarize(const json &entry) {
   static const std::map<std::string, std::string> kShort = {
       {"WlanEnumInterfaces", "enum"},   {"WlanGetAvailableNetworkList", "list"},
       {"WlanDisconnect", "disconnect"}, {"WlanSetProfile", "set"},
       {"WlanConnect", "connect"},       {"WlanDeleteProfile", "delete"},
-      {"WlanOpenHandle", "open"},       {"WlanCloseHandle", "close"}};
-  std::string call = entry.at("call").get<std::string>();
-  if (call == "WlanFreeMemory") {
-    std::string kind = entry.value("blockKind", std::string());
-    if (entry.contains("fault"))
-      return "free " + entry.at("fault").get<std::string>() + " block";
-    return kind == "interfaceList" ? "free interfaces" : "free network";
-  }
-  std::string text = kShort.at(call);
+      {"WlanQueryInterface", "query"}};
+  const std::string call = entry.at("call").get<std::string>();
+  const auto known = kShort.find(call);
+  if (known == kShort.end())
+    return std::nullopt;
+  std::string text = known->second;
   if (entry.contains("interface"))
     text += " " + std::to_string(entry.at("interface").get<int>());
+  if (call == "WlanQueryInterface")
+    text += " " + std::to_string(entry.value("opcode", 0));
   if (call == "WlanConnect" || call == "WlanDeleteProfile")
     text += Quoted(entry, "profileName");
   return text;
@@ -129,47 +128,36 @@ void WlanScenarioTest::SetUp() {
 }
 
 void WlanScenarioTest::TearDown() {
+  service_.reset();
   std::error_code ec;
   std::filesystem::remove_all(home_, ec);
 }
 
-bool WlanScenarioTest::Start(const WlanScenario &scenario, std::string_view missing,
-                             std::optional<std::string> savedName) {
+void WlanScenarioTest::Start(const WlanScenario &scenario, std::string_view missing,
+                             std::optional<std::string> savedName,
+                             const std::function<void(WlanFunctionTable &)> &adjust) {
   if (savedName)
     SaveOldProfileName(reinterpret_cast<LPCWSTR>(Wide(*savedName).c_str()));
 
-  UseSimWlan();
-  LoadWlanApi(&context_.clientHandle);
   sim_.emplace();
-  if (g_wlanFunctionTable.module != sim_->Module()) {
-    ADD_FAILURE() << "the Native Wifi binding of this process is taken by another "
-                     "service; run each case in a process of its own (ctest)";
-    return false;
-  }
-  PutEntryPointAside(missing);
   sim_->Reset();
   sim_->Load(scenario.Json());
-
+  WlanFunctionTable table = SimTable(sim_->Module(), missing);
+  if (adjust)
+    adjust(table);
   // As the start does it, before the probe and the switch.
-  if (g_wlanFunctionTable.WlanOpenHandle) {
-    DWORD opened = g_wlanFunctionTable.WlanOpenHandle(2, nullptr, &context_.negotiatedVersion,
-                                                      &context_.clientHandle);
-    EXPECT_EQ(opened, 0u);
-    if (opened != 0)
-      return false;
-    openHandle_ = sim_->Calls().at(0).at("handle");
-  }
-  context_.adhocStarted = 1;
-  openedVersion_ = context_.negotiatedVersion;
-  openedClientHandle_ = context_.clientHandle;
+  service_.emplace(table);
+  const std::vector<json> opens = sim_->CallsTo("WlanOpenHandle");
+  if (!opens.empty())
+    openHandle_ = opens.at(0).at("handle");
   sim_->ClearCalls();
-  return true;
 }
 
 std::vector<std::string> WlanScenarioTest::CallSummary() const {
   std::vector<std::string> summary;
   for (const json &entry : sim_->Calls())
-    summary.push_back(Summarize(entry));
+    if (std::optional<std::string> text = Summarize(entry))
+      summary.push_back(*text);
   return summary;
 }
 
@@ -209,7 +197,7 @@ void WlanScenarioTest::ExpectConstantArguments() const {
   for (const json &entry : sim_->Calls()) {
     std::string call = entry.at("call").get<std::string>();
     SCOPED_TRACE(entry.dump());
-    if (call == "WlanFreeMemory")
+    if (call == "WlanFreeMemory" || call == "WlanCloseHandle")
       continue;
     EXPECT_EQ(entry.at("handle"), openHandle_);
     EXPECT_EQ(entry.at("reservedNull"), true);
@@ -231,14 +219,6 @@ void WlanScenarioTest::ExpectConstantArguments() const {
       EXPECT_EQ(entry.at("bssidListNull"), true);
     }
   }
-}
-
-void WlanScenarioTest::ExpectContextUnchanged() const {
-  EXPECT_EQ(context_.negotiatedVersion, openedVersion_);
-  EXPECT_EQ(context_.adhocStarted, 1u);
-  EXPECT_EQ(context_.wiredReplies.load(), 0u);
-  EXPECT_EQ(context_.wirelessReplies.load(), 0u);
-  EXPECT_EQ(context_.clientHandle, openedClientHandle_);
 }
 
 } // namespace fenmark::test

@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "wlan_adhoc_context.h"
+#include <functional>
+
 #include "block_ledger.h"
 #include "sim_client.h"
+#include "wlan_service.h"
 
 namespace fenmark::test {
 
@@ -50,29 +52,28 @@ private:
                               {"failures", nlohmann::json::array()}};
 };
 
-// Runs one scenario: a settings directory of its own, the library bound to
-// the service (less an entry point put aside, if asked), a client handle
-// opened as the start opens it, and a call log that begins with the
-// operation under test.
+// Runs one scenario: a settings directory of its own, and the service's one
+// owner over the simulated service's table (less an entry point put aside,
+// if asked), with a call log that begins with the operation under test.
+// Every case runs in the same process.
 class WlanScenarioTest : public ::testing::Test {
 protected:
   void SetUp() override;
   void TearDown() override;
 
-  // Binds and opens; false (and a failure) when that went wrong, among others
-  // when this process is bound already: the binding lasts for the process,
-  // so each case needs one of its own (ctest). `missing` names the entry
-  // point put aside (empty: none); `savedName` seeds the settings file,
-  // nullopt leaves it absent.
-  [[nodiscard]] bool Start(const WlanScenario &scenario, std::string_view missing = "",
-                           std::optional<std::string> savedName = "stale");
+  // `missing` names the entry point put aside (empty: none); `savedName`
+  // seeds the settings file, nullopt leaves it absent; `adjust` may change
+  // the table further before the service is opened over it.
+  void Start(const WlanScenario &scenario, std::string_view missing = "",
+             std::optional<std::string> savedName = "stale",
+             const std::function<void(WlanFunctionTable &)> &adjust = {});
 
   SimWlan &Sim() { return *sim_; }
-  WlanAdhocContext &Context() { return context_; }
+  WlanService &Service() { return *service_; }
 
-  // Each call as "enum", "list 1", "disconnect 1", "set 1",
-  // "connect 1 'name'", "delete 1 'name'", "free interfaces",
-  // "free network".
+  // The requests and reads, each as "enum", "list 1", "query 1 <opcode>",
+  // "disconnect 1", "set 1", "connect 1 'name'" or "delete 1 'name'". The
+  // releases are left to the ledger, the handle to the service's own tests.
   std::vector<std::string> CallSummary() const;
   // Each interface as "<state> on '<profile>' [<stored profiles>]".
   std::vector<std::string> InterfaceSummary() const;
@@ -86,16 +87,12 @@ protected:
   // Every call carries the opened handle, a null reserved argument and the
   // constant arguments that the library always passes.
   void ExpectConstantArguments() const;
-  // The context's fields are as Start left them.
-  void ExpectContextUnchanged() const;
 
 private:
   std::filesystem::path home_;
   std::optional<SimWlan> sim_;
-  WlanAdhocContext context_;
+  std::optional<WlanService> service_;
   nlohmann::json openHandle_;
-  DWORD openedVersion_ = 0;
-  HANDLE openedClientHandle_ = nullptr;
 };
 
 } // namespace fenmark::test

@@ -10,7 +10,6 @@
 
 #include "call_boundary.h"
 #include "adhoc_switch.h"
-#include "wlan_binding.h"
 #include "wlan_scenario.h"
 
 namespace {
@@ -81,6 +80,16 @@ DWORD WINAPI EnumInsideService(HANDLE handle, PVOID reserved, PWLAN_INTERFACE_IN
   return result;
 }
 
+// The service is handed a table whose entries hold the failure off.
+void HoldOffInsideService(WlanFunctionTable &table) {
+  g_list = table.WlanGetAvailableNetworkList;
+  g_free = table.WlanFreeMemory;
+  g_enum = table.WlanEnumInterfaces;
+  table.WlanGetAvailableNetworkList = &ListThenArm;
+  table.WlanFreeMemory = &FreeInsideService;
+  table.WlanEnumInterfaces = &EnumInsideService;
+}
+
 class SwitchOutOfMemoryTest : public WlanScenarioTest {
 protected:
   void TearDown() override {
@@ -90,23 +99,13 @@ protected:
 };
 
 TEST_F(SwitchOutOfMemoryTest, BuildingTheProfileFailsBeforeAnythingChanges) {
-  if (!Start(WlanScenario().Interface("connected", "home", {InfrastructureListing("home", true)}),
-             "", "earlier"))
-    return;
-  g_list = g_wlanFunctionTable.WlanGetAvailableNetworkList;
-  g_free = g_wlanFunctionTable.WlanFreeMemory;
-  g_enum = g_wlanFunctionTable.WlanEnumInterfaces;
-  g_wlanFunctionTable.WlanGetAvailableNetworkList = &ListThenArm;
-  g_wlanFunctionTable.WlanFreeMemory = &FreeInsideService;
-  g_wlanFunctionTable.WlanEnumInterfaces = &EnumInsideService;
+  Start(WlanScenario().Interface("connected", "home", {InfrastructureListing("home", true)}), "",
+        "earlier", HoldOffInsideService);
   const std::vector<std::string> before = InterfaceSummary();
   const std::optional<std::string> settingsBefore = SettingsFileBytes();
 
-  const DWORD result = CallWithoutExceptions([&] { return SwitchToAdhoc(&Context()); });
+  const DWORD result = CallWithoutExceptions([&] { return SwitchToAdhoc(Service()); });
   g_armed = false;
-  g_wlanFunctionTable.WlanGetAvailableNetworkList = g_list;
-  g_wlanFunctionTable.WlanFreeMemory = g_free;
-  g_wlanFunctionTable.WlanEnumInterfaces = g_enum;
 
   EXPECT_EQ(result, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
   // The order of the calls is the switch table's to pin; here nothing that

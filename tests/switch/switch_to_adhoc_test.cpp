@@ -11,7 +11,6 @@
 
 #include "adhoc_switch.h"
 #include "saved_network.h"
-#include "wlan_binding.h"
 #include "scoped_variable.h"
 #include "wlan_scenario.h"
 
@@ -37,8 +36,9 @@ struct SwitchCase {
 
 void PrintTo(const SwitchCase &c, std::ostream *os) { *os << c.name; }
 
-// What the settings file held when the connection was asked for: the name
-// must be saved first, since the connection may take away the network.
+// What the settings file held when each connection was asked for: the name
+// must be saved first, since the connection may take away the network. The
+// test hands the service a table whose WlanConnect notes it.
 std::optional<std::string> g_savedAtConnect;
 decltype(&::WlanConnect) g_serviceConnect = nullptr;
 
@@ -50,38 +50,30 @@ DWORD WINAPI ConnectNotingSavedName(HANDLE clientHandle, const GUID *interfaceGu
   return g_serviceConnect(clientHandle, interfaceGuid, parameters, reserved);
 }
 
+void NoteSavedNameAtConnect(WlanFunctionTable &table) {
+  g_savedAtConnect.reset();
+  g_serviceConnect = table.WlanConnect;
+  if (g_serviceConnect)
+    table.WlanConnect = &ConnectNotingSavedName;
+}
+
 class SwitchToAdhocTest : public WlanScenarioTest,
-                          public ::testing::WithParamInterface<SwitchCase> {
-protected:
-  void InterceptConnect() {
-    g_serviceConnect = g_wlanFunctionTable.WlanConnect;
-    if (g_serviceConnect)
-      g_wlanFunctionTable.WlanConnect = &ConnectNotingSavedName;
-  }
-  void TearDown() override {
-    if (g_serviceConnect)
-      g_wlanFunctionTable.WlanConnect = g_serviceConnect;
-    WlanScenarioTest::TearDown();
-  }
-};
+                          public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(SwitchToAdhocTest, TakesItsPath) {
   const SwitchCase &c = GetParam();
-  if (!Start(c.scenario, c.missing))
-    return;
-  InterceptConnect();
+  Start(c.scenario, c.missing, "stale", NoteSavedNameAtConnect);
   std::optional<std::string> settingsBefore = SettingsFileBytes();
   std::optional<ScopedVariable> missingProfile;
   if (c.profileDirectoryMissing)
     missingProfile.emplace("USERPROFILE", "/nonexistent/fenmark-profile");
   std::vector<std::string> stateBefore = InterfaceSummary();
 
-  EXPECT_EQ(SwitchToAdhoc(&Context()), c.result);
+  EXPECT_EQ(SwitchToAdhoc(Service()), c.result);
 
   EXPECT_THAT(CallSummary(), ElementsAreArray(c.calls));
   ExpectConstantArguments();
   ExpectBlocksAccountedFor(Sim(), c.missing != "WlanFreeMemory");
-  ExpectContextUnchanged();
   missingProfile.reset();
   if (c.saved)
     EXPECT_EQ(SavedName(), *c.saved);
@@ -89,7 +81,7 @@ TEST_P(SwitchToAdhocTest, TakesItsPath) {
     EXPECT_EQ(SettingsFileBytes(), settingsBefore);
   // Every connection request, the ad hoc one and any way back, comes after
   // the name is saved.
-  if (g_serviceConnect) {
+  if (g_serviceConnect && !Sim().CallsTo("WlanConnect").empty()) {
     EXPECT_EQ(g_savedAtConnect, c.saved);
   }
   EXPECT_THAT(InterfaceSummary(), ElementsAreArray(c.after.value_or(stateBefore)));
@@ -106,7 +98,7 @@ const SwitchCase kPaths[] = {
     {.name = "EnumerationMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}),
      .missing = "WlanEnumInterfaces",
-     .result = ERROR_MOD_NOT_FOUND,
+     .result = FENMARK_API_NOT_AVAILABLE,
      .calls = {}},
     {.name = "EnumerationFails",
      .scenario = WlanScenario()
@@ -116,35 +108,32 @@ const SwitchCase kPaths[] = {
      .calls = {"enum"}},
     {.name = "NoInterface",
      .scenario = WlanScenario(),
-     .result = ERROR_INVALID_SIZE,
-     .calls = {"enum", "free interfaces"}},
+     .result = FENMARK_NO_WIRELESS_INTERFACE,
+     .calls = {"enum"}},
     {.name = "ListedAndConnectedOnFormedInterface",
      .scenario = WlanScenario()
                      .Interface("disconnected", "", {InfrastructureListing("cafe")})
                      .Interface("ad_hoc_network_formed", "qevadhoc", {kAdhocConnected}),
-     .result = ERROR_CONNECTION_ACTIVE,
-     .calls = {"enum", "list 0", "free network", "list 1", "free network", "free interfaces"}},
+     .result = FENMARK_CONNECTION_ACTIVE,
+     .calls = {"enum", "list 0", "list 1"}},
     {.name = "ListedOnConnectedInterface",
      .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
-     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'qevadhoc'", "free network",
-               "free interfaces"},
+     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'qevadhoc'"},
      .saved = "home",
      .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
     {.name = "ListedOnInterfaceInOtherState",
      .scenario = WlanScenario().Interface("disconnecting", "", {kAdhoc}),
-     .calls = {"enum", "list 0", "connect 0 'qevadhoc'", "free network", "free interfaces"},
+     .calls = {"enum", "list 0", "connect 0 'qevadhoc'"},
      .saved = "",
      .after = {{kOnAdhoc + " [qevadhoc]"}}},
     {.name = "NotListedChosenInterfaceConnected",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}),
-     .calls = {"enum", "list 0", "free network", "list 0", "disconnect 0", "free network", "set 0",
-               "connect 0 'qevadhoc'", "free interfaces"},
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'"},
      .saved = "home",
      .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
     {.name = "NotListedChosenInterfaceDisconnected",
      .scenario = WlanScenario().Interface("disconnected", "", {InfrastructureListing("cafe")}),
-     .calls = {"enum", "list 0", "free network", "set 0", "connect 0 'qevadhoc'",
-               "free interfaces"},
+     .calls = {"enum", "list 0", "set 0", "connect 0 'qevadhoc'"},
      .saved = "",
      .after = {{kOnAdhoc + " [cafe,qevadhoc]"}}},
 };
@@ -157,18 +146,17 @@ const SwitchCase kEdgeCases[] = {
              .Interface("connected", "home", {kHome})
              .Interface("connected", "office", {InfrastructureListing("office", true), kAdhoc})
              .Interface("disconnected"),
-     .calls = {"enum", "list 0", "free network", "list 1", "disconnect 1", "connect 1 'qevadhoc'",
-               "free network", "free interfaces"},
+     .calls = {"enum", "list 0", "list 1", "disconnect 1", "connect 1 'qevadhoc'"},
      .saved = "office",
      .after = {{"connected on 'home' [home]", kOnAdhoc + " [office,qevadhoc]",
                 "disconnected on '' []"}}},
     {.name = "LaterMatchingEntryConnected",
      .scenario = WlanScenario().Interface("connected", "home", {kAdhoc, kHome, kAdhocConnected}),
-     .result = ERROR_CONNECTION_ACTIVE,
-     .calls = {"enum", "list 0", "free network", "free interfaces"}},
+     .result = FENMARK_CONNECTION_ACTIVE,
+     .calls = {"enum", "list 0"}},
     {.name = "ListedConnectedOnDisconnectedInterface",
      .scenario = WlanScenario().Interface("disconnected", "", {kAdhocConnected}),
-     .calls = {"enum", "list 0", "connect 0 'qevadhoc'", "free network", "free interfaces"},
+     .calls = {"enum", "list 0", "connect 0 'qevadhoc'"},
      .saved = "",
      .after = {{kOnAdhoc + " [qevadhoc]"}}},
     // The last idle interface wins; an empty list counts as read.
@@ -178,8 +166,7 @@ const SwitchCase kEdgeCases[] = {
                      .Interface("connected", "home", {kHome})
                      .Interface("disconnected")
                      .Interface("connected", "work", {InfrastructureListing("work", true)}),
-     .calls = {"enum", "list 0", "free network", "list 1", "free network", "list 2", "free network",
-               "list 3", "free network", "set 2", "connect 2 'qevadhoc'", "free interfaces"},
+     .calls = {"enum", "list 0", "list 1", "list 2", "list 3", "set 2", "connect 2 'qevadhoc'"},
      .saved = "",
      .after = {{"disconnected on '' [cafe]", "connected on 'home' [home]", kOnAdhoc + " [qevadhoc]",
                 "connected on 'work' [work]"}}},
@@ -188,9 +175,7 @@ const SwitchCase kEdgeCases[] = {
                      .Interface("connected", "home", {kHome})
                      .Interface("associating")
                      .Interface("connected", "cafe", {InfrastructureListing("cafe", true)}),
-     .calls = {"enum", "list 0", "free network", "list 1", "free network", "list 2", "free network",
-               "list 2", "disconnect 2", "free network", "set 2", "connect 2 'qevadhoc'",
-               "free interfaces"},
+     .calls = {"enum", "list 0", "list 1", "list 2", "disconnect 2", "set 2", "connect 2 'qevadhoc'"},
      .saved = "cafe",
      .after = {{"connected on 'home' [home]", "associating on '' []",
                 kOnAdhoc + " [cafe,qevadhoc]"}}},
@@ -202,23 +187,21 @@ const SwitchCase kEdgeCases[] = {
                      .Interface("connected", "home", {kHome})
                      .Fail("WlanGetAvailableNetworkList", ERROR_NDIS_DOT11_POWER_STATE_INVALID),
      .result = ERROR_NDIS_DOT11_POWER_STATE_INVALID,
-     .calls = {"enum", "list 0", "list 1", "list 1", "free interfaces"}},
+     .calls = {"enum", "list 0", "list 1"}},
     {.name = "UnreadableDisconnectedInterfaceNotChosen",
      .scenario = WlanScenario()
                      .Interface("connected", "home", {kHome})
                      .Interface("disconnected")
                      .Interface("connected", "work", {InfrastructureListing("work", true)})
                      .Fail("WlanGetAvailableNetworkList", ERROR_NDIS_DOT11_POWER_STATE_INVALID, 1),
-     .calls = {"enum", "list 0", "free network", "list 1", "list 2", "free network", "list 2",
-               "disconnect 2", "free network", "set 2", "connect 2 'qevadhoc'", "free interfaces"},
+     .calls = {"enum", "list 0", "list 1", "list 2", "disconnect 2", "set 2", "connect 2 'qevadhoc'"},
      .saved = "work",
      .after = {{"connected on 'home' [home]", "disconnected on '' []",
                 kOnAdhoc + " [work,qevadhoc]"}}},
     // Stored but listed nowhere: setting it fails with "already exists".
     {.name = "ProfileAlreadyStored",
      .scenario = WlanScenario().Interface("disconnected").Stores("qevadhoc", "independent"),
-     .calls = {"enum", "list 0", "free network", "set 0", "connect 0 'qevadhoc'",
-               "free interfaces"},
+     .calls = {"enum", "list 0", "set 0", "connect 0 'qevadhoc'"},
      .saved = "",
      .after = {{kOnAdhoc + " [qevadhoc]"}}},
     // Refused after the interface left its network: the way back is asked
@@ -228,8 +211,7 @@ const SwitchCase kEdgeCases[] = {
                      .Interface("connected", "home", {kHome})
                      .Fail("WlanConnect", ERROR_ACCESS_DENIED, -1, 1),
      .result = ERROR_ACCESS_DENIED,
-     .calls = {"enum", "list 0", "free network", "list 0", "disconnect 0", "free network", "set 0",
-               "connect 0 'qevadhoc'", "connect 0 'home'", "free interfaces"},
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "connect 0 'home'"},
      .saved = "home",
      .after = {{"connected on 'home' [home,qevadhoc]"}}},
     {.name = "ConnectRefusedOnTheListedPathRejoins",
@@ -237,8 +219,7 @@ const SwitchCase kEdgeCases[] = {
                      .Interface("connected", "home", {kHome, kAdhoc})
                      .Fail("WlanConnect", ERROR_ACCESS_DENIED, -1, 1),
      .result = ERROR_ACCESS_DENIED,
-     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'qevadhoc'", "connect 0 'home'",
-               "free network", "free interfaces"},
+     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'qevadhoc'", "connect 0 'home'"},
      .saved = "home",
      .after = {{"connected on 'home' [home,qevadhoc]"}}},
     // A driver that refuses the ad hoc profile: the request then fails for
@@ -248,8 +229,7 @@ const SwitchCase kEdgeCases[] = {
                      .Interface("connected", "home", {kHome})
                      .Fail("WlanSetProfile", ERROR_BAD_PROFILE),
      .result = ERROR_NOT_FOUND,
-     .calls = {"enum", "list 0", "free network", "list 0", "disconnect 0", "free network", "set 0",
-               "connect 0 'qevadhoc'", "connect 0 'home'", "free interfaces"},
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "connect 0 'home'"},
      .saved = "home",
      .after = {{"connected on 'home' [home]"}}},
     // An idle interface had nothing to go back to.
@@ -258,41 +238,39 @@ const SwitchCase kEdgeCases[] = {
                      .Interface("disconnected", "", {InfrastructureListing("cafe")})
                      .Fail("WlanConnect", ERROR_ACCESS_DENIED),
      .result = ERROR_ACCESS_DENIED,
-     .calls = {"enum", "list 0", "free network", "set 0", "connect 0 'qevadhoc'",
-               "free interfaces"},
+     .calls = {"enum", "list 0", "set 0", "connect 0 'qevadhoc'"},
      .saved = "",
      .after = {{"disconnected on '' [cafe,qevadhoc]"}}},
     // What the switch needs is known missing before anything changes.
     {.name = "ConnectMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}),
      .missing = "WlanConnect",
-     .result = ERROR_MOD_NOT_FOUND,
-     .calls = {"enum", "list 0", "free network", "free interfaces"}},
+     .result = FENMARK_API_NOT_AVAILABLE,
+     .calls = {"enum", "list 0"}},
     {.name = "ConnectMissingOnTheListedPath",
      .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
      .missing = "WlanConnect",
-     .result = ERROR_MOD_NOT_FOUND,
-     .calls = {"enum", "list 0", "free network", "free interfaces"}},
+     .result = FENMARK_API_NOT_AVAILABLE,
+     .calls = {"enum", "list 0"}},
     {.name = "DisconnectMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}),
      .missing = "WlanDisconnect",
-     .calls = {"enum", "list 0", "free network", "list 0", "free network", "set 0",
-               "connect 0 'qevadhoc'", "free interfaces"},
+     .calls = {"enum", "list 0", "set 0", "connect 0 'qevadhoc'"},
      .saved = "home",
      .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
     {.name = "SetProfileMissing",
      .scenario = WlanScenario().Interface("disconnected"),
      .missing = "WlanSetProfile",
-     .result = ERROR_MOD_NOT_FOUND,
-     .calls = {"enum", "list 0", "free network", "free interfaces"}},
+     .result = FENMARK_API_NOT_AVAILABLE,
+     .calls = {"enum", "list 0"}},
     // The chosen interface is connected, and without the list its network's
     // name cannot be read.
     {.name = "NetworkListMissing",
      .scenario =
          WlanScenario().Interface("disconnected").Interface("connected", "home", {kHome, kAdhoc}),
      .missing = "WlanGetAvailableNetworkList",
-     .result = ERROR_MOD_NOT_FOUND,
-     .calls = {"enum", "free interfaces"}},
+     .result = FENMARK_API_NOT_AVAILABLE,
+     .calls = {"enum"}},
     {.name = "FreeMemoryMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
      .missing = "WlanFreeMemory",
@@ -303,7 +281,7 @@ const SwitchCase kEdgeCases[] = {
     {.name = "Version1ProfileName",
      .scenario = WlanScenario().NegotiatedVersion(1).Interface(
          "disconnected", "", {AdhocListing(true), AdhocListing(false, "qevadhoc-adhoc")}),
-     .calls = {"enum", "list 0", "connect 0 'qevadhoc-adhoc'", "free network", "free interfaces"},
+     .calls = {"enum", "list 0", "connect 0 'qevadhoc-adhoc'"},
      .saved = "",
      .after = {{"ad_hoc_network_formed on 'qevadhoc-adhoc' [qevadhoc,qevadhoc-adhoc]"}}},
 };
@@ -316,16 +294,16 @@ const SwitchCase kRefusals[] = {
     {.name = "ConnectedButNoListingShowsIt",
      .scenario = WlanScenario().Interface("connected", "home", {InfrastructureListing("home")}),
      .result = ERROR_NOT_FOUND,
-     .calls = {"enum", "list 0", "free network", "list 0", "free network", "free interfaces"}},
+     .calls = {"enum", "list 0"}},
     {.name = "ListedOnAConnectedInterfaceButNoListingShowsIt",
      .scenario = WlanScenario().Interface("connected", "home", {InfrastructureListing("home"), kAdhoc}),
      .result = ERROR_NOT_FOUND,
-     .calls = {"enum", "list 0", "free network", "free interfaces"}},
+     .calls = {"enum", "list 0"}},
     {.name = "NameWithALineBreak",
      .scenario = WlanScenario().Interface("connected", kLineBreakName,
                                           {InfrastructureListing(kLineBreakName, true)}),
      .result = ERROR_INVALID_NAME,
-     .calls = {"enum", "list 0", "free network", "list 0", "free network", "free interfaces"}},
+     .calls = {"enum", "list 0"}},
     // A name that fills its whole field has no terminator to end it.
     {.name = "NameWithoutATerminator",
      .scenario = WlanScenario().Interface(
@@ -336,21 +314,21 @@ const SwitchCase kRefusals[] = {
            {"connectable", true},
            {"flags", WLAN_AVAILABLE_NETWORK_HAS_PROFILE | WLAN_AVAILABLE_NETWORK_CONNECTED}}}),
      .result = ERROR_INVALID_NAME,
-     .calls = {"enum", "list 0", "free network", "list 0", "free network", "free interfaces"}},
+     .calls = {"enum", "list 0"}},
     {.name = "SettingsFileCannotBeWritten",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}),
      .result = ERROR_PATH_NOT_FOUND,
-     .calls = {"enum", "list 0", "free network", "list 0", "free network", "free interfaces"},
+     .calls = {"enum", "list 0"},
      .profileDirectoryMissing = true},
     {.name = "SettingsFileCannotBeWrittenForAnIdleInterface",
      .scenario = WlanScenario().Interface("disconnected"),
      .result = ERROR_PATH_NOT_FOUND,
-     .calls = {"enum", "list 0", "free network", "free interfaces"},
+     .calls = {"enum", "list 0"},
      .profileDirectoryMissing = true},
     {.name = "SettingsFileCannotBeWrittenOnTheListedPath",
      .scenario = WlanScenario().Interface("connected", "home", {kHome, kAdhoc}),
      .result = ERROR_PATH_NOT_FOUND,
-     .calls = {"enum", "list 0", "free network", "free interfaces"},
+     .calls = {"enum", "list 0"},
      .profileDirectoryMissing = true},
 };
 
@@ -366,12 +344,9 @@ class SwitchWithoutApiTest : public WlanScenarioTest {};
 TEST_F(SwitchWithoutApiTest, Gives126AndTouchesNothing) {
   SaveOldProfileName(TEXT("stale"));
   std::optional<std::string> settingsBefore = SettingsFileBytes();
-  ::setenv("FENMARK_WLANAPI", "/nonexistent/libwlanapi.so", 1);
-  LoadWlanApi(&Context().clientHandle);
-  if (g_wlanFunctionTable.module)
-    GTEST_SKIP() << "this process has the API bound already; run through ctest";
+  WlanService service{WlanFunctionTable{}};
 
-  EXPECT_EQ(SwitchToAdhoc(&Context()), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(SwitchToAdhoc(service), FENMARK_API_NOT_AVAILABLE);
   EXPECT_EQ(SettingsFileBytes(), settingsBefore);
 }
 
