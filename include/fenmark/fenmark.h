@@ -34,37 +34,72 @@ typedef struct FenmarkContext FenmarkContext;
  * else is: every refusal and every failure is a nonzero number.
  *
  * A start that refuses changes nothing: the interface stays on its network.
- * A start whose connection request is refused after it left the user's
- * network asks for that network again before it returns the refusal. */
-#define FENMARK_OK 0u                    /* an agent answered, or the switch/restore was accepted */
+ * A start whose ad hoc network does not come after it left the user's
+ * network (the request refused, the attempt failed, or time ran out) asks
+ * for that network again before it returns the failure. */
+#define FENMARK_OK 0u                    /* an agent answered, or the switch/restore was done */
+#define FENMARK_FILE_NOT_FOUND 2u        /* stop: no saved name where the start saved one (see below) */
 #define FENMARK_NOT_ENOUGH_MEMORY 8u     /* out of memory (start: with no context returned, or with one) */
+#define FENMARK_NOT_SUPPORTED 50u        /* start: the driver cannot form the ad hoc network (it
+                                          * supports no open/WEP pair in ad hoc mode); found out
+                                          * before anything was changed */
 #define FENMARK_INVALID_PARAMETER 87u    /* stop: called with null; nothing was done */
 #define FENMARK_INVALID_NAME 123u        /* a profile name that cannot be saved or read back exactly
                                           * (a line break, or a name that fills its whole field);
                                           * start: nothing was changed */
 #define FENMARK_API_NOT_AVAILABLE 126u   /* a needed Native Wifi function is missing (or the whole API);
                                           * start: found out before anything was changed */
+#define FENMARK_BUSY 170u                /* start: the interface is joining a network that no listing
+                                          * names; nothing was changed (the start does not wait for it:
+                                          * call again later) */
 #define FENMARK_NO_WIRELESS_INTERFACE 632u /* no wireless interface */
 #define FENMARK_NOT_FOUND 1168u          /* start: the interface is on a network that no listed profile
                                           * shows as connected, so its name cannot be saved; nothing
                                           * was changed. Also the service's "no such profile". */
 #define FENMARK_NO_NETWORK 1222u         /* stop: the ad hoc network is not listed, or the interface is not on it */
 #define FENMARK_CONNECTION_ACTIVE 1230u  /* start: the ad hoc network is already connected */
+#define FENMARK_ADHOC_NOT_FORMED 1231u   /* start: the service accepted the request, then the attempt
+                                          * to form the ad hoc network failed; the user's network was
+                                          * asked for again */
 #define FENMARK_INTERNAL_ERROR 1359u     /* an unexpected failure inside the library */
+#define FENMARK_TIMEOUT 1460u            /* start: the ad hoc network had not formed after
+                                          * FENMARK_FORM_TIMEOUT_MS; the attempt was called off and the
+                                          * user's network asked for again */
+
+/* Bounds of the start's wait and of the stop's retries, in milliseconds.
+ * Where the Native Wifi API offers WlanQueryInterface, the start reads the
+ * interface after the accepted request at most FENMARK_FORM_POLL_MS apart
+ * until the network has formed, for at most FENMARK_FORM_TIMEOUT_MS; a
+ * "disconnected" reading in the first FENMARK_FORM_GRACE_MS counts as an
+ * attempt not yet begun, unless the attempt was already seen under way.
+ * Without WlanQueryInterface the start returns once the request is
+ * accepted. The stop tries an enumeration, a network list read, a query or
+ * the reconnect that fails FENMARK_STOP_TRIES times in all,
+ * FENMARK_STOP_RETRY_MS apart. */
+#define FENMARK_FORM_POLL_MS 100u
+#define FENMARK_FORM_TIMEOUT_MS 30000u
+#define FENMARK_FORM_GRACE_MS 2000u
+#define FENMARK_STOP_TRIES 3u
+#define FENMARK_STOP_RETRY_MS 200u
+
 /* The settings file (qevadhoc.ini in the directory that USERPROFILE names)
- * adds its own numbers. The start saves the displaced network's name before
- * it changes anything; when it cannot, it changes nothing and returns why:
+ * adds its own numbers. The start saves the displaced network's name (empty
+ * when the interface was on no network) before it changes anything; when it
+ * cannot, it changes nothing and returns why:
  *   2 file not found, 3 path not found (also: USERPROFILE empty or relative),
  *   5 access denied (also: qevadhoc.ini is a directory), 112 disk full,
  *   203 USERPROFILE not set, 206 USERPROFILE too long for a path.
- * The stop returns them when it cannot read the saved name back. A number
- * such as 5 can therefore come from the file as well as from the service.
+ * The stop returns them when it cannot read the saved name back; a file or
+ * key that is gone is 2. It then still takes the interface off the ad hoc
+ * network and removes the ad hoc profile. A number such as 5 can therefore
+ * come from the file as well as from the service.
  *
  * The stop's result says whether the way back was accepted: when the
  * request to reconnect the saved network is refused (the saved profile was
  * deleted meanwhile, say), that error number; otherwise the result of taking
  * the interface off the ad hoc network. The reconnect itself completes
- * later, in the service.
+ * later, in the service. A network list that cannot be read is reported
+ * with its read's error, never as 1222.
  *
  * Any other value is a Native Wifi error number, passed through unchanged. */
 

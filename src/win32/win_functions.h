@@ -44,3 +44,6 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
 
 // sleep.cpp
 VOID WINAPI Sleep(DWORD dwMilliseconds);
+
+// tick_count.cpp: milliseconds since an arbitrary start, never going back
+ULONGLONG WINAPI GetTickCount64();

@@ -1,5 +1,7 @@
 #include "adhoc_restore.h"
 
+#include <optional>
+
 #include "adhoc_profile.h"
 #include "adhoc_scan.h"
 #include "restore_plan.h"
@@ -16,17 +18,43 @@ SavedNameRead ReadSavedName() {
   return saved;
 }
 
+// What the interface where the network was found is doing now, when the
+// service can say.
+std::optional<WlanConnection> ReadCurrentConnection(WlanService &service, const AdhocScan &scan,
+                                                    const ReadRetry &retry) {
+  if (!scan.found || !service.CanQuery())
+    return std::nullopt;
+  const GUID &guid = scan.interfaces[*scan.found].guid;
+  WlanConnection connection;
+  const DWORD result = ReadWithRetry(retry, [&] {
+    const DWORD read = service.QueryConnection(guid, connection);
+    // The platform's answer for an interface on no network is an answer.
+    if (read == ERROR_INVALID_STATE) {
+      connection = WlanConnection{wlan_interface_state_disconnected, std::nullopt,
+                                  dot11_BSS_type_any};
+      return static_cast<DWORD>(ERROR_SUCCESS);
+    }
+    return read;
+  });
+  if (result != ERROR_SUCCESS)
+    return std::nullopt;
+  return connection;
+}
+
 // The result says whether the way back was accepted: a saved name that
 // could not be read first, then the reconnect's refusal, otherwise the
 // result of leaving the ad hoc network (or the plan's own). The service
-// completes the reconnect later; that is not waited for.
-DWORD CarryOut(WlanService &service, const RestorePlan &plan, LPCWSTR adhocName) {
+// completes the reconnect later; that is not waited for, but a refusal is
+// tried again, since the stop is the host's last call.
+DWORD CarryOut(WlanService &service, const RestorePlan &plan, LPCWSTR adhocName,
+               const ReadRetry &retry) {
   const GUID &guid = plan.target->guid;
   const DWORD left = plan.leaveAdhoc ? service.Disconnect(guid) : plan.result;
   // Best effort: a profile that is already gone is what the stop wants.
   service.DeleteProfile(guid, adhocName);
   const DWORD rejoined =
-      plan.rejoin ? service.Connect(guid, plan.rejoin->c_str()) : ERROR_SUCCESS;
+      plan.rejoin ? ReadWithRetry(retry, [&] { return service.Connect(guid, plan.rejoin->c_str()); })
+                  : ERROR_SUCCESS;
   if (plan.nameError != ERROR_SUCCESS)
     return plan.nameError;
   if (rejoined != ERROR_SUCCESS)
@@ -36,11 +64,13 @@ DWORD CarryOut(WlanService &service, const RestorePlan &plan, LPCWSTR adhocName)
 
 } // namespace
 
-DWORD RestoreSavedNetwork(WlanService &service) {
+DWORD RestoreSavedNetwork(WlanService &service, const AdhocPacing &pacing) {
   const LPCWSTR adhocName = AdhocProfileName(service.NegotiatedVersion());
-  const AdhocScan scan = ScanForAdhocNetwork(service, adhocName);
-  const RestorePlan plan = PlanRestore(scan, ReadSavedName());
+  const AdhocScan scan = ScanForAdhocNetwork(service, adhocName, pacing.stopRetry);
+  const std::optional<WlanConnection> current =
+      ReadCurrentConnection(service, scan, pacing.stopRetry);
+  const RestorePlan plan = PlanRestore(scan, current, ReadSavedName(), adhocName);
   if (!plan.target)
     return plan.result;
-  return CarryOut(service, plan, adhocName);
+  return CarryOut(service, plan, adhocName, pacing.stopRetry);
 }

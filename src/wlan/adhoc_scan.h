@@ -41,7 +41,7 @@ struct AdhocScan {
 // How often a read that fails is tried in all, and the pause between tries.
 // One try is the default: the start changes nothing after a failed read.
 struct ReadRetry {
-  int tries = 1;
+  DWORD tries = 1;
   DWORD pauseMilliseconds = 0;
 };
 
@@ -51,7 +51,7 @@ AdhocScan ScanForAdhocNetwork(WlanService &service, LPCWSTR adhocName,
 // Runs `read` until it succeeds or the tries are spent; its last result.
 template <typename Read> DWORD ReadWithRetry(const ReadRetry &retry, Read &&read) {
   DWORD result = read();
-  for (int tried = 1; result != ERROR_SUCCESS && tried < retry.tries; ++tried) {
+  for (DWORD tried = 1; result != ERROR_SUCCESS && tried < retry.tries; ++tried) {
     Sleep(retry.pauseMilliseconds);
     result = read();
   }

@@ -44,19 +44,45 @@ RestorePlan RemoveUnusedProfile(const WlanInterface &target, const SavedNameRead
   return plan;
 }
 
+// A list that could not be read is not a list without the network: the
+// first such read's error, or 0 when every list was read.
+DWORD UnreadListError(const AdhocScan &scan) {
+  for (const NetworkListRead &list : scan.lists)
+    if (list.result != ERROR_SUCCESS)
+      return list.result;
+  return ERROR_SUCCESS;
+}
+
+// Whether the interface is on the ad hoc network or on its way there: the
+// stop then takes the whole way back. Its current connection says so where
+// it could be read; otherwise a connected listing on an interface that is
+// on a network, or any listing on one that is busy, stands for it.
+bool IsOnAdhocNetwork(const WlanInterface &target, AdhocMatch match,
+                      const std::optional<WlanConnection> &current, LPCWSTR adhocName) {
+  if (current) {
+    const bool ours =
+        current->profileName && lstrcmpiW(current->profileName->c_str(), adhocName) == 0;
+    return ours && (IsOnNetwork(current->state) || IsTransitional(current->state));
+  }
+  if (IsTransitional(target.state))
+    return true;
+  return match == AdhocMatch::Connected && IsOnNetwork(target.state);
+}
+
 } // namespace
 
-RestorePlan PlanRestore(const AdhocScan &scan, const SavedNameRead &saved) {
+RestorePlan PlanRestore(const AdhocScan &scan, const std::optional<WlanConnection> &current,
+                        const SavedNameRead &saved, LPCWSTR adhocName) {
   if (scan.enumResult != ERROR_SUCCESS)
     return Report(scan.enumResult);
   if (scan.interfaces.empty())
     return Report(FENMARK_NO_WIRELESS_INTERFACE);
-  if (!scan.found)
-    return Report(FENMARK_NO_NETWORK);
+  if (!scan.found) {
+    const DWORD unread = UnreadListError(scan);
+    return Report(unread != ERROR_SUCCESS ? unread : FENMARK_NO_NETWORK);
+  }
   const WlanInterface &target = scan.interfaces[*scan.found];
-  // Only an interface that is on the network through a connected listing of
-  // it has anything to undo; elsewhere the profile is merely removed.
-  if (scan.match == AdhocMatch::Connected && IsOnNetwork(target.state))
+  if (IsOnAdhocNetwork(target, scan.match, current, adhocName))
     return UndoSwitch(target, saved);
   return RemoveUnusedProfile(target, saved);
 }

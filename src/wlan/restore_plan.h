@@ -29,4 +29,7 @@ struct RestorePlan {
   DWORD nameError = ERROR_SUCCESS;
 };
 
-RestorePlan PlanRestore(const AdhocScan &scan, const SavedNameRead &saved);
+// `current` is the current connection of the interface where the scan found
+// the network, when it could be read; `adhocName` the ad hoc profile's name.
+RestorePlan PlanRestore(const AdhocScan &scan, const std::optional<WlanConnection> &current,
+                        const SavedNameRead &saved, LPCWSTR adhocName);

@@ -102,9 +102,11 @@ DWORD LoadOldProfileName(WCHAR *buffer) {
   SetLastError(ERROR_SUCCESS);
   DWORD length = GetPrivateProfileStringW(SETTINGS_SECTION, OLD_PROFILE_NAME_KEY,
                                           TEXT(""), name, WLAN_MAX_NAME_LENGTH + 1, path);
+  // A missing file, section or key (ERROR_FILE_NOT_FOUND) is an error like
+  // any other here: after a switch there is always a saved name, empty when
+  // the interface was idle, so a missing one was lost.
   error = GetLastError();
-  // A missing file, section or key: nothing was saved.
-  if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
+  if (error != ERROR_SUCCESS)
     return error;
   if (length >= WLAN_MAX_NAME_LENGTH)
     return ERROR_INVALID_NAME;

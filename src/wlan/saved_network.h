@@ -13,8 +13,10 @@
 // error (ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ...).
 DWORD SaveOldProfileName(LPCWSTR profileName);
 
-// Fills buffer (WLAN_MAX_NAME_LENGTH units) with the saved name, empty when
-// none was saved (no file, section or key), and returns 0. When the name
-// cannot be read exactly, returns the Windows error number that says why
-// and leaves buffer empty.
+// Fills buffer (WLAN_MAX_NAME_LENGTH units) with the saved name, exactly as
+// saved (empty included), and returns 0. When the name cannot be read
+// exactly, returns the Windows error number that says why and leaves buffer
+// empty: ERROR_FILE_NOT_FOUND when no name was saved (no file, section or
+// key), ERROR_INVALID_NAME for a value too long for a profile name, or the
+// file's own error.
 DWORD LoadOldProfileName(WCHAR *buffer);

@@ -29,21 +29,44 @@ SwitchPlan LeaveNetwork(const WlanInterface &target, const WlanNetworks &network
   return plan;
 }
 
-// The network is listed on the interface `index`, so its profile exists.
-SwitchPlan PlanListed(const AdhocScan &scan, std::size_t index, const SwitchAbilities &abilities) {
-  const WlanInterface &target = scan.interfaces[index];
+// An interface on its way onto a network or off it is neither idle nor
+// free. When its list shows a connected entry it is on that network still;
+// one that is joining a network that no listing names is left alone.
+SwitchPlan LeaveBusyInterface(const WlanInterface &target, const WlanNetworks &networks) {
+  if (!FindConnectedEntry(networks))
+    return Refuse(FENMARK_BUSY);
+  return LeaveNetwork(target, networks);
+}
+
+// What becomes of the network that `target` is on, if any; `list` is its
+// network list as the scan read it.
+SwitchPlan TakeInterface(const WlanInterface &target, const NetworkListRead &list) {
   const bool onNetwork = IsOnNetwork(target.state);
-  // Already on the ad hoc network: nothing to switch, nothing to save.
-  if (onNetwork && scan.match == AdhocMatch::Connected)
-    return Refuse(FENMARK_CONNECTION_ACTIVE);
-  if (!abilities.canConnect)
-    return Refuse(FENMARK_API_NOT_AVAILABLE);
-  if (!onNetwork) {
+  const bool busy = IsTransitional(target.state);
+  if (!onNetwork && !busy) {
     SwitchPlan plan;
     plan.target = target;
     return plan;
   }
-  return LeaveNetwork(target, scan.lists[index].networks);
+  // Without its list the network's name cannot be read.
+  if (list.result != ERROR_SUCCESS)
+    return Refuse(list.result);
+  if (busy)
+    return LeaveBusyInterface(target, list.networks);
+  return LeaveNetwork(target, list.networks);
+}
+
+// The network is listed on the interface `index`, so its profile exists.
+SwitchPlan PlanListed(const AdhocScan &scan, std::size_t index, const SwitchAbilities &abilities) {
+  const WlanInterface &target = scan.interfaces[index];
+  // Already on the ad hoc network, or on its way: nothing to switch,
+  // nothing to save.
+  const bool engaged = IsOnNetwork(target.state) || IsTransitional(target.state);
+  if (engaged && scan.match == AdhocMatch::Connected)
+    return Refuse(FENMARK_CONNECTION_ACTIVE);
+  if (!abilities.canConnect)
+    return Refuse(FENMARK_API_NOT_AVAILABLE);
+  return TakeInterface(target, scan.lists[index]);
 }
 
 // Prefer an idle interface whose list could be read, so that no working
@@ -64,16 +87,7 @@ SwitchPlan PlanNotListed(const AdhocScan &scan, const SwitchAbilities &abilities
   if (!abilities.canConnect || !abilities.canSetProfile)
     return Refuse(FENMARK_API_NOT_AVAILABLE);
   const std::size_t index = ChooseInterface(scan);
-  const WlanInterface &target = scan.interfaces[index];
-  SwitchPlan plan;
-  plan.target = target;
-  if (IsOnNetwork(target.state)) {
-    // Without its list the network's name cannot be read.
-    const NetworkListRead &list = scan.lists[index];
-    if (list.result != ERROR_SUCCESS)
-      return Refuse(list.result);
-    plan = LeaveNetwork(target, list.networks);
-  }
+  SwitchPlan plan = TakeInterface(scan.interfaces[index], scan.lists[index]);
   plan.createProfile = plan.refusal == ERROR_SUCCESS;
   return plan;
 }
