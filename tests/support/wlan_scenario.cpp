@@ -29,17 +29,31 @@ std::string Summarize(const json &entry) {
       {"WlanEnumInterfaces", "enum"},   {"WlanGetAvailableNetworkList", "list"},
       {"WlanDisconnect", "disconnect"}, {"WlanSetProfile", "set"},
       {"WlanConnect", "connect"},       {"WlanDeleteProfile", "delete"},
-      {"WlanOpenHandle", "open"},       {"WlanCloseHandle", "close"}};
+      {"WlanOpenHandle", "open"},       {"WlanCloseHandle", "close"},
+      {"WlanQueryInterface", "query"}};
+  static const std::map<std::string, std::string> kBlocks = {
+      {"interfaceList", "interfaces"},    {"networkList", "network"},
+      {"interfaceState", "state"},        {"connectionAttributes", "connection"},
+      {"authCipherPairList", "pairs"}};
   std::string call = entry.at("call").get<std::string>();
   if (call == "WlanFreeMemory") {
-    std::string kind = entry.value("blockKind", std::string());
     if (entry.contains("fault"))
       return "free " + entry.at("fault").get<std::string>() + " block";
-    return kind == "interfaceList" ? "free interfaces" : "free network";
+    return "free " + kBlocks.at(entry.value("blockKind", std::string()));
   }
   std::string text = kShort.at(call);
   if (entry.contains("interface"))
     text += " " + std::to_string(entry.at("interface").get<int>());
+  // "query 0 state", "query 0 connection", "query 0 pairs", else the number.
+  if (call == "WlanQueryInterface") {
+    static const std::map<int, std::string> kOpcodes = {
+        {wlan_intf_opcode_interface_state, "state"},
+        {wlan_intf_opcode_current_connection, "connection"},
+        {wlan_intf_opcode_supported_adhoc_auth_cipher_pairs, "pairs"}};
+    int opcode = entry.at("opcode").get<int>();
+    auto known = kOpcodes.find(opcode);
+    text += " " + (known != kOpcodes.end() ? known->second : std::to_string(opcode));
+  }
   if (call == "WlanConnect" || call == "WlanDeleteProfile")
     text += Quoted(entry, "profileName");
   return text;
@@ -104,6 +118,39 @@ WlanScenario &WlanScenario::Fail(std::string_view call, DWORD error, int interfa
 }
 
 json &WlanScenario::LastInterface() { return scenario_["interfaces"].back(); }
+
+json &WlanScenario::Target() {
+  return scenario_["interfaces"].empty() ? scenario_ : LastInterface();
+}
+
+WlanScenario &WlanScenario::ConnectPolls(std::uint32_t polls) {
+  Target()["connectDelay"] = {{"polls", polls}};
+  return *this;
+}
+
+WlanScenario &WlanScenario::ConnectMs(std::uint32_t ms) {
+  Target()["connectDelay"] = {{"ms", ms}};
+  return *this;
+}
+
+WlanScenario &WlanScenario::AdhocOutcome(std::string_view outcome) {
+  Target()["adhocOutcome"] = outcome;
+  return *this;
+}
+
+WlanScenario &WlanScenario::ConnectOutcome(std::string_view outcome) {
+  Target()["connectOutcome"] = outcome;
+  return *this;
+}
+
+WlanScenario &WlanScenario::AdhocPairs(
+    const std::vector<std::pair<std::string, std::string>> &pairs) {
+  json list = json::array();
+  for (const auto &[auth, cipher] : pairs)
+    list.push_back({auth, cipher});
+  LastInterface()["adhocPairs"] = std::move(list);
+  return *this;
+}
 
 void WlanScenario::Store(json &itf, std::string_view profile, std::string_view bssType) {
   for (const json &stored : itf["profiles"])
