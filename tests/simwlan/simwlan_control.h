@@ -73,6 +73,39 @@
  *              infrastructure profile. Either name of success is taken.
  *              "settleIn": {"polls": N} or {"ms": M}, only on a busy
  *              interface: what is left of its delay (written in the state).
+ *   network:   "formedHere": true (an IBSS network this station formed by
+ *              connecting; it leaves range when the station leaves it).
+ *   profile:   "security" (bool); with a valid "xml", name, ssid, bssType and
+ *              security default to what the document says; "ssid" defaults
+ *              to the name.
+ *   availableNetworks entry: "security", "signal",
+ *              "notConnectableReason" (defaults false, 80, 0). A
+ *              "profileName" of exactly 256 UTF-16 units fills the field
+ *              without a terminator.
+ *   bssType:   "infrastructure", "independent", "any" or 1..3; state: a name
+ *              or 0..7. Comments are allowed in scenario files.
+ *   failure:   "call" is one of the ten entry points but WlanFreeMemory,
+ *              which has no result and is never failed (else the scenario
+ *              is refused); "times": 1 fails the first matching call only.
+ *   state:     "failures" with the "times" still left; "settleIn" on each
+ *              interface with a connection under way; "adhocPairs" when not
+ *              the default; the connection members where a scenario set
+ *              them (top level: when not the default; "adhocNeverForms"
+ *              comes back as "adhocOutcome": "fails").
+ * Call log members added: "handle" (1.. in order of opening; 0 null, -1 not
+ *   open), "negotiatedVersion" (WlanOpenHandle), "blockId" and "items" (a
+ *   list handed out), "interfaceGuidNull", "parametersNull",
+ *   "profileNameNull", "profileXmlNull", "securityNull", "reasonCodeNull",
+ *   "reasonCode", "reasonText" and "storedAs" (the name the profile is
+ *   stored under) for WlanSetProfile; for WlanQueryInterface "opcode",
+ *   "opcodeName" (for the three answered), "dataSizeNull", "dataNull",
+ *   "valueTypeNull", and on success "dataSize", "blockId" and "state"
+ *   (interface_state, current_connection), "profileName"
+ *   (current_connection), "items" (the pairs); and for WlanFreeMemory
+ *   "blockNull", "blockId", "blockKind" ("interfaceList", "networkList",
+ *   "interfaceState", "connectionAttributes", "authCipherPairList") and
+ *   "fault" ("null", "unknown", "double") when the release is a fault.
+ *   WlanFreeMemory is logged with result 0.
  *
  * Connections. WlanConnect checks its arguments and the profile (1168 none
  *   of that name, 87 another BSS type) and returns 0; the interface leaves
@@ -122,41 +155,12 @@
  *     and cipher (WEP40 / WEP104 by a clear key's length, else WEP; a
  *     profile without document: open/none, or with "security" open/WEP for
  *     IBSS, RSNA_PSK/CCMP else), 802.1X off. Once on the network: BSSID
- *     02:51:57:00:00:<index + 1>, the network's signal, rates 54000 (the
- *     sim's own); while joining these are zero. 5023 (ERROR_INVALID_STATE)
+ *     02:51:57:00:00:<index + 1>, the network's signal, rates 54000 kbit/s
+ *     (the sim's own); while joining these are zero. 5023 (ERROR_INVALID_STATE)
  *     on no profile: disconnected, not_ready, or no "connectedProfile".
  *   supported_adhoc_auth_cipher_pairs (10): WLAN_AUTH_CIPHER_PAIR_LIST of
  *     "adhocPairs" (room for one pair when there are none).
  *   Any other opcode of 1..12: 50 (ERROR_NOT_SUPPORTED), the sim's own.
- *   network:   "formedHere": true (an IBSS network this station formed by
- *              connecting; it leaves range when the station leaves it).
- *   profile:   "security" (bool); with a valid "xml", name, ssid, bssType and
- *              security default to what the document says; "ssid" defaults
- *              to the name.
- *   availableNetworks entry: "security", "signal",
- *              "notConnectableReason" (defaults false, 80, 0). A
- *              "profileName" of exactly 256 UTF-16 units fills the field
- *              without a terminator.
- *   bssType:   "infrastructure", "independent", "any" or 1..3; state: a name
- *              or 0..7. Comments are allowed in scenario files.
- *   failure:   "call" is one of the ten entry points but WlanFreeMemory,
- *              which has no result and is never failed (else the scenario
- *              is refused); "times": 1 fails the first matching call only.
- *   state:     "failures" with the "times" still left.
- * Call log members added: "handle" (1.. in order of opening; 0 null, -1 not
- *   open), "negotiatedVersion" (WlanOpenHandle), "blockId" and "items" (a
- *   list handed out), "interfaceGuidNull", "parametersNull",
- *   "profileNameNull", "profileXmlNull", "securityNull", "reasonCodeNull",
- *   "reasonCode", "reasonText" and "storedAs" (the name the profile is
- *   stored under) for WlanSetProfile; for WlanQueryInterface "opcode",
- *   "opcodeName" (for the three answered), "dataSizeNull", "dataNull",
- *   "valueTypeNull", and on success "dataSize", "blockId" and "state"
- *   (interface_state, current_connection), "profileName"
- *   (current_connection), "items" (the pairs); and for WlanFreeMemory
- *   "blockNull", "blockId", "blockKind" ("interfaceList", "networkList",
- *   "interfaceState", "connectionAttributes", "authCipherPairList") and
- *   "fault" ("null", "unknown", "double") when the release is a fault.
- *   WlanFreeMemory is logged with result 0.
  *
  * Environment: FENMARK_SIMWLAN_SCENARIO names a scenario file loaded at the
  * first use; FENMARK_SIMWLAN_STATE_FILE names a state file read at the first
