@@ -1,5 +1,6 @@
-// Accounting of the blocks that the service hands out (interface lists and
-// network lists) and that the caller gives back through WlanFreeMemory.
+// Accounting of the blocks that the service hands out (interface lists,
+// network lists and the answers of WlanQueryInterface) and that the caller
+// gives back through WlanFreeMemory.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,7 @@ class BlockLedger {
 public:
   struct Release {
     std::uint64_t id = 0;  // 0 when the block was never handed out
-    std::string kind;      // "interfaceList" or "networkList" when known
+    std::string kind;      // the kind it was handed out as, when known
     std::string fault;     // empty; or "null", "unknown", "double"
   };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 namespace simwlan {
@@ -20,10 +21,66 @@ const Network *Interface::FindNetwork(const std::string &ssid, DOT11_BSS_TYPE ty
   return nullptr;
 }
 
+bool Interface::IsBusy() const {
+  return state == wlan_interface_state_associating ||
+         state == wlan_interface_state_authenticating ||
+         state == wlan_interface_state_discovering ||
+         state == wlan_interface_state_disconnecting;
+}
+
+namespace {
+
+bool Lists(const AuthCipherPairs &pairs, DOT11_AUTH_ALGORITHM auth,
+           DOT11_CIPHER_ALGORITHM cipher) {
+  return std::any_of(pairs.begin(), pairs.end(), [&](const DOT11_AUTH_CIPHER_PAIR &p) {
+    return p.AuthAlgoId == auth && p.CipherAlgoId == cipher;
+  });
+}
+
+} // namespace
+
+bool Interface::SupportsAdhoc(const Profile &profile) const {
+  // A network without security: any driver that forms ad hoc networks at
+  // all forms an open one (the sim's own reading).
+  if (profile.cipher == DOT11_CIPHER_ALGO_NONE)
+    return !adhocPairs.empty();
+  if (Lists(adhocPairs, profile.auth, profile.cipher))
+    return true;
+  // A key of known length needs its own cipher or WEP (any length); a key of
+  // unknown length is served by any WEP cipher.
+  switch (profile.cipher) {
+  case DOT11_CIPHER_ALGO_WEP40:
+  case DOT11_CIPHER_ALGO_WEP104:
+    return Lists(adhocPairs, profile.auth, DOT11_CIPHER_ALGO_WEP);
+  case DOT11_CIPHER_ALGO_WEP:
+    return Lists(adhocPairs, profile.auth, DOT11_CIPHER_ALGO_WEP40) ||
+           Lists(adhocPairs, profile.auth, DOT11_CIPHER_ALGO_WEP104);
+  default:
+    return false;
+  }
+}
+
 void Interface::Leave() {
   state = wlan_interface_state_disconnected;
   connectedProfile.clear();
+  pending.reset();
   std::erase_if(networks, [](const Network &n) { return n.formedHere; });
+}
+
+Countdown StartCountdown(const Delay &delay) {
+  Countdown countdown;
+  countdown.kind = delay.kind;
+  if (delay.kind == Delay::kPolls)
+    countdown.pollsLeft = delay.amount;
+  else
+    countdown.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay.amount);
+  return countdown;
+}
+
+AuthCipherPairs DefaultAdhocPairs() {
+  return {{DOT11_AUTH_ALGO_80211_OPEN, DOT11_CIPHER_ALGO_WEP40},
+          {DOT11_AUTH_ALGO_80211_OPEN, DOT11_CIPHER_ALGO_WEP104},
+          {DOT11_AUTH_ALGO_80211_OPEN, DOT11_CIPHER_ALGO_WEP}};
 }
 
 int State::FindInterface(const GUID &guid) const {
@@ -52,7 +109,77 @@ constexpr std::array<std::pair<DOT11_BSS_TYPE, const char *>, 3> kBssTypes{{
     {dot11_BSS_type_any, "any"},
 }};
 
+constexpr std::array<std::pair<DOT11_AUTH_ALGORITHM, const char *>, 6> kAuths{{
+    {DOT11_AUTH_ALGO_80211_OPEN, "open"},
+    {DOT11_AUTH_ALGO_80211_SHARED_KEY, "shared_key"},
+    {DOT11_AUTH_ALGO_WPA, "WPA"},
+    {DOT11_AUTH_ALGO_WPA_PSK, "WPA_PSK"},
+    {DOT11_AUTH_ALGO_RSNA, "RSNA"},
+    {DOT11_AUTH_ALGO_RSNA_PSK, "RSNA_PSK"},
+}};
+
+constexpr std::array<std::pair<DOT11_CIPHER_ALGORITHM, const char *>, 6> kCiphers{{
+    {DOT11_CIPHER_ALGO_NONE, "none"},
+    {DOT11_CIPHER_ALGO_WEP40, "WEP40"},
+    {DOT11_CIPHER_ALGO_TKIP, "TKIP"},
+    {DOT11_CIPHER_ALGO_CCMP, "CCMP"},
+    {DOT11_CIPHER_ALGO_WEP104, "WEP104"},
+    {DOT11_CIPHER_ALGO_WEP, "WEP"},
+}};
+
+template <typename Value, std::size_t N>
+std::string NameOf(const std::array<std::pair<Value, const char *>, N> &table, Value value) {
+  for (const auto &[v, name] : table)
+    if (v == value)
+      return name;
+  return std::to_string(static_cast<std::uint32_t>(value));
+}
+
+template <typename Value, std::size_t N>
+bool ValueOf(const std::array<std::pair<Value, const char *>, N> &table, const std::string &name,
+             Value &value) {
+  for (const auto &[v, text] : table)
+    if (name == text) {
+      value = v;
+      return true;
+    }
+  return false;
+}
+
 } // namespace
+
+std::string AuthName(DOT11_AUTH_ALGORITHM auth) { return NameOf(kAuths, auth); }
+bool ParseAuth(const std::string &name, DOT11_AUTH_ALGORITHM &auth) {
+  return ValueOf(kAuths, name, auth);
+}
+std::string CipherName(DOT11_CIPHER_ALGORITHM cipher) { return NameOf(kCiphers, cipher); }
+bool ParseCipher(const std::string &name, DOT11_CIPHER_ALGORITHM &cipher) {
+  return ValueOf(kCiphers, name, cipher);
+}
+
+const char *OutcomeName(Outcome outcome, bool adhoc) {
+  switch (outcome) {
+  case Outcome::kSucceeds:
+    return adhoc ? "forms" : "connects";
+  case Outcome::kFails:
+    return "fails";
+  case Outcome::kNever:
+    return "never";
+  }
+  return "unknown";
+}
+
+bool ParseOutcome(const std::string &name, Outcome &outcome) {
+  if (name == "forms" || name == "connects")
+    outcome = Outcome::kSucceeds;
+  else if (name == "fails")
+    outcome = Outcome::kFails;
+  else if (name == "never")
+    outcome = Outcome::kNever;
+  else
+    return false;
+  return true;
+}
 
 const char *InterfaceStateName(WLAN_INTERFACE_STATE state) {
   for (const auto &[value, name] : kStates)

@@ -2,6 +2,7 @@
 // in range of each, the profiles stored on each, injected failures.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,8 +28,38 @@ struct Profile {
   std::string ssid;
   DOT11_BSS_TYPE bssType = dot11_BSS_type_infrastructure;
   bool security = false;
+  // What the document asks for; the cipher is WEP40 or WEP104 when a clear
+  // WEP key tells its length, WEP when it does not.
+  DOT11_AUTH_ALGORITHM auth = DOT11_AUTH_ALGO_80211_OPEN;
+  DOT11_CIPHER_ALGORITHM cipher = DOT11_CIPHER_ALGO_NONE;
   std::string xml; // the document as it was set (may be empty in a scenario)
 };
+
+// How long a connection takes to settle: a number of observations of the
+// interface, or a time.
+struct Delay {
+  enum Kind { kPolls, kMilliseconds } kind = kPolls;
+  std::uint32_t amount = 0;
+};
+
+// How a connection ends once its delay is over.
+enum class Outcome { kSucceeds, kFails, kNever };
+
+// A connection under way: it settles after `pollsLeft` more observations,
+// or at `deadline`.
+struct Countdown {
+  Delay::Kind kind = Delay::kPolls;
+  std::uint32_t pollsLeft = 0;
+  std::chrono::steady_clock::time_point deadline;
+};
+
+// The pairs that a driver supports in ad hoc mode, as the
+// supported_adhoc_auth_cipher_pairs opcode hands them out.
+using AuthCipherPairs = std::vector<DOT11_AUTH_CIPHER_PAIR>;
+
+// A countdown that starts now.
+Countdown StartCountdown(const Delay &delay);
+AuthCipherPairs DefaultAdhocPairs();
 
 // An entry of "availableNetworks": returned as it stands, without looking at
 // the rest of the interface's state.
@@ -51,11 +82,30 @@ struct Interface {
   std::vector<Network> networks;
   std::vector<Profile> profiles;
   std::optional<std::vector<VerbatimEntry>> availableNetworks;
+  // The driver's ad hoc pairs; empty: it cannot form an ad hoc network.
+  AuthCipherPairs adhocPairs = DefaultAdhocPairs();
+  // This interface's own connection behaviour; absent: the service's.
+  std::optional<Delay> connectDelay;
+  std::optional<Outcome> adhocOutcome;
+  std::optional<Outcome> connectOutcome;
+  // The connection under way, if any ("connectedProfile" is then the
+  // profile being joined, and "state" a busy one).
+  std::optional<Countdown> pending;
 
   Profile *FindProfile(const std::string &name);
   const Network *FindNetwork(const std::string &ssid, DOT11_BSS_TYPE type) const;
-  // Leaves whatever network the interface is on: state disconnected, no
-  // connected profile, and the IBSS networks that it formed leave range.
+  // Connected or formed: on its profile, not only joining it.
+  bool IsOn() const {
+    return state == wlan_interface_state_connected ||
+           state == wlan_interface_state_ad_hoc_network_formed;
+  }
+  // Associating, authenticating, discovering or disconnecting.
+  bool IsBusy() const;
+  // Whether the driver can form an ad hoc network with the profile's pair.
+  bool SupportsAdhoc(const Profile &profile) const;
+  // Leaves whatever network the interface is on or is joining: state
+  // disconnected, no connected profile, nothing pending, and the IBSS
+  // networks that it formed leave range.
   void Leave();
 };
 
@@ -75,14 +125,22 @@ struct State {
   std::string AdhocSuffix() const {
     return negotiatedVersion == 1 ? std::string("-adhoc") : std::string();
   }
-  // A driver without ad hoc support: it accepts the connection request for
-  // an IBSS profile, leaves the network it was on, and never forms one.
-  bool adhocNeverForms = false;
+  // The interfaces' connection behaviour where an interface names none.
+  // "adhocNeverForms" in a scenario is adhocOutcome "fails".
+  Delay connectDelay;
+  Outcome adhocOutcome = Outcome::kSucceeds;
+  Outcome connectOutcome = Outcome::kSucceeds;
   std::vector<Interface> interfaces;
   std::vector<Failure> failures;
 
   // Index of the interface with that GUID, -1 if none.
   int FindInterface(const GUID &guid) const;
+
+  Delay DelayOf(const Interface &itf) const { return itf.connectDelay.value_or(connectDelay); }
+  Outcome OutcomeOf(const Interface &itf, DOT11_BSS_TYPE type) const {
+    return type == dot11_BSS_type_independent ? itf.adhocOutcome.value_or(adhocOutcome)
+                                              : itf.connectOutcome.value_or(connectOutcome);
+  }
 };
 
 // Names used in the JSON forms. Parsing accepts the name or the number.
@@ -90,6 +148,17 @@ const char *InterfaceStateName(WLAN_INTERFACE_STATE state);
 bool ParseInterfaceState(const std::string &name, WLAN_INTERFACE_STATE &state);
 const char *BssTypeName(DOT11_BSS_TYPE type);
 bool ParseBssType(const std::string &name, DOT11_BSS_TYPE &type);
+
+// "forms"/"connects" (the same outcome), "fails", "never"; adhoc picks the
+// name used for ad hoc outcomes.
+const char *OutcomeName(Outcome outcome, bool adhoc);
+bool ParseOutcome(const std::string &name, Outcome &outcome);
+// The short names of the algorithms ("open", "RSNA_PSK", "WEP40", "CCMP"...).
+// An unnamed value prints as its number.
+std::string AuthName(DOT11_AUTH_ALGORITHM auth);
+bool ParseAuth(const std::string &name, DOT11_AUTH_ALGORITHM &auth);
+std::string CipherName(DOT11_CIPHER_ALGORITHM cipher);
+bool ParseCipher(const std::string &name, DOT11_CIPHER_ALGORITHM &cipher);
 
 // The GUID an interface gets when the scenario names none: the index + 1 in
 // the last group, 8f6c2b1e-0000-4000-8000-00000000000N.

@@ -68,6 +68,40 @@ bool PairAllowed(bool ibss, const std::string &auth, const std::string &enc) {
   return enc == "TKIP" || enc == "AES";
 }
 
+DOT11_AUTH_ALGORITHM AuthOf(const std::string &auth) {
+  if (auth == "shared")
+    return DOT11_AUTH_ALGO_80211_SHARED_KEY;
+  if (auth == "WPA")
+    return DOT11_AUTH_ALGO_WPA;
+  if (auth == "WPAPSK")
+    return DOT11_AUTH_ALGO_WPA_PSK;
+  if (auth == "WPA2")
+    return DOT11_AUTH_ALGO_RSNA;
+  if (auth == "WPA2PSK")
+    return DOT11_AUTH_ALGO_RSNA_PSK;
+  return DOT11_AUTH_ALGO_80211_OPEN;
+}
+
+// A clear WEP key says which WEP it is: 5 characters or 10 hex digits are
+// 40 bits, 13 or 26 are 104; a protected key hides its length.
+DOT11_CIPHER_ALGORITHM CipherOf(const std::string &enc, const pugi::xml_node &security) {
+  if (enc == "TKIP")
+    return DOT11_CIPHER_ALGO_TKIP;
+  if (enc == "AES")
+    return DOT11_CIPHER_ALGO_CCMP;
+  if (enc != "WEP")
+    return DOT11_CIPHER_ALGO_NONE;
+  pugi::xml_node key = security.child("sharedKey");
+  if (Text(key.child("protected")) != "false")
+    return DOT11_CIPHER_ALGO_WEP;
+  std::size_t n = ToUtf16(Text(key.child("keyMaterial"))).size();
+  if (n == 5 || n == 10)
+    return DOT11_CIPHER_ALGO_WEP40;
+  if (n == 13 || n == 26)
+    return DOT11_CIPHER_ALGO_WEP104;
+  return DOT11_CIPHER_ALGO_WEP;
+}
+
 ProfileCheck CheckSharedKey(const pugi::xml_node &security, const std::string &auth,
                             const std::string &enc) {
   bool wep = enc == "WEP";
@@ -201,6 +235,8 @@ ProfileCheck CheckProfileDocument(const std::string &xml) {
     return key;
 
   profile.security = enc != "none";
+  profile.auth = AuthOf(auth);
+  profile.cipher = CipherOf(enc, security);
   return check;
 }
 

@@ -1,5 +1,7 @@
 #include "sim_scenario.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -80,6 +82,95 @@ const json &ArrayOrEmpty(const json &object, const char *key, const std::string 
   return *value;
 }
 
+Delay ParseDelay(const json &j, const std::string &where) {
+  if (!j.is_object() || j.size() != 1 || !(j.contains("polls") || j.contains("ms")))
+    Bad(where, "must be {\"polls\": N} or {\"ms\": M}");
+  Delay delay;
+  delay.kind = j.contains("polls") ? Delay::kPolls : Delay::kMilliseconds;
+  delay.amount = GetU32(j, delay.kind == Delay::kPolls ? "polls" : "ms", where, 0);
+  return delay;
+}
+
+std::optional<Delay> GetDelay(const json &object, const char *key, const std::string &where) {
+  const json *value = Member(object, key);
+  if (!value)
+    return std::nullopt;
+  return ParseDelay(*value, where + "." + key);
+}
+
+std::optional<Outcome> GetOutcome(const json &object, const char *key, const std::string &where) {
+  const json *value = Member(object, key);
+  if (!value)
+    return std::nullopt;
+  Outcome outcome = Outcome::kSucceeds;
+  if (!value->is_string() || !ParseOutcome(value->get<std::string>(), outcome))
+    Bad(where + "." + key, "must be forms, connects, fails or never");
+  return outcome;
+}
+
+// An algorithm by its name or its number.
+template <typename Value>
+Value ParseAlgorithm(const json &j, bool (*parse)(const std::string &, Value &),
+                     const std::string &where) {
+  Value value{};
+  if (j.is_string() && parse(j.get<std::string>(), value))
+    return value;
+  if (j.is_number_integer() && j.get<long long>() >= 0 && j.get<long long>() <= 0xFFFFFFFFll)
+    return static_cast<Value>(j.get<long long>());
+  Bad(where, "unknown algorithm " + j.dump());
+}
+
+AuthCipherPairs ParsePairs(const json &j, const std::string &where) {
+  if (!j.is_array())
+    Bad(where, "must be an array of [authentication, cipher] pairs");
+  AuthCipherPairs pairs;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    std::string at = where + "[" + std::to_string(i) + "]";
+    if (!j[i].is_array() || j[i].size() != 2)
+      Bad(at, "must be [authentication, cipher]");
+    pairs.push_back({ParseAlgorithm<DOT11_AUTH_ALGORITHM>(j[i][0], ParseAuth, at + "[0]"),
+                     ParseAlgorithm<DOT11_CIPHER_ALGORITHM>(j[i][1], ParseCipher, at + "[1]")});
+  }
+  return pairs;
+}
+
+json DelayToJson(const Delay &delay) {
+  return {{delay.kind == Delay::kPolls ? "polls" : "ms", delay.amount}};
+}
+
+// What is left of a countdown, in the form of a delay.
+json RemainingToJson(const Countdown &countdown) {
+  if (countdown.kind == Delay::kPolls)
+    return {{"polls", countdown.pollsLeft}};
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(countdown.deadline -
+                                                           std::chrono::steady_clock::now());
+  return {{"ms", std::max<long long>(left.count(), 0)}};
+}
+
+json PairsToJson(const AuthCipherPairs &pairs) {
+  json out = json::array();
+  for (const DOT11_AUTH_CIPHER_PAIR &p : pairs)
+    out.push_back({AuthName(p.AuthAlgoId), CipherName(p.CipherAlgoId)});
+  return out;
+}
+
+bool SamePairs(const AuthCipherPairs &a, const AuthCipherPairs &b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const DOT11_AUTH_CIPHER_PAIR &x, const DOT11_AUTH_CIPHER_PAIR &y) {
+                      return x.AuthAlgoId == y.AuthAlgoId && x.CipherAlgoId == y.CipherAlgoId;
+                    });
+}
+
+// A profile that no document describes: open and clear, or with security
+// what such networks mostly use (WEP for ad hoc, WPA2-PSK with AES else).
+void DefaultAlgorithms(Profile &p) {
+  bool ibss = p.bssType == dot11_BSS_type_independent;
+  p.auth = p.security && !ibss ? DOT11_AUTH_ALGO_RSNA_PSK : DOT11_AUTH_ALGO_80211_OPEN;
+  p.cipher = !p.security ? DOT11_CIPHER_ALGO_NONE
+             : ibss      ? DOT11_CIPHER_ALGO_WEP
+                         : DOT11_CIPHER_ALGO_CCMP;
+}
+
 Network ParseNetwork(const json &j, const std::string &where) {
   RequireObject(j, where);
   Network n;
@@ -100,10 +191,12 @@ Profile ParseProfile(const json &j, const std::string &where) {
   RequireObject(j, where);
   Profile p;
   p.xml = GetString(j, "xml", where, "");
+  bool documented = false;
   if (!p.xml.empty()) {
     // A valid document supplies what the scenario leaves out.
     ProfileCheck check = CheckProfileDocument(p.xml);
-    if (check.reason == kProfileOk)
+    documented = check.reason == kProfileOk;
+    if (documented)
       p = check.profile;
   }
   p.name = GetString(j, "name", where, p.name);
@@ -114,6 +207,8 @@ Profile ParseProfile(const json &j, const std::string &where) {
     Bad(where + ".ssid", "longer than 32 bytes");
   p.bssType = GetBssType(j, where, p.bssType);
   p.security = GetBool(j, "security", where, p.security);
+  if (!documented)
+    DefaultAlgorithms(p);
   return p;
 }
 
@@ -182,6 +277,17 @@ Interface ParseInterface(const json &j, std::size_t index) {
   } else {
     Bad(where + ".state", "must be a state name or 0..7");
   }
+
+  if (const json *pairs = Member(j, "adhocPairs"))
+    itf.adhocPairs = ParsePairs(*pairs, where + ".adhocPairs");
+  itf.connectDelay = GetDelay(j, "connectDelay", where);
+  itf.adhocOutcome = GetOutcome(j, "adhocOutcome", where);
+  itf.connectOutcome = GetOutcome(j, "connectOutcome", where);
+  if (std::optional<Delay> settleIn = GetDelay(j, "settleIn", where)) {
+    if (!itf.IsBusy())
+      Bad(where + ".settleIn", "only a busy interface has something to settle");
+    itf.pending = StartCountdown(*settleIn);
+  }
   return itf;
 }
 
@@ -192,6 +298,13 @@ Failure ParseFailure(const json &j, std::size_t index) {
   f.call = GetString(j, "call", where, "");
   if (f.call.empty())
     Bad(where + ".call", "missing");
+  // Every entry point with a result; WlanFreeMemory has none to fail with.
+  static const std::set<std::string> kCalls = {
+      "WlanOpenHandle",  "WlanCloseHandle", "WlanEnumInterfaces", "WlanGetAvailableNetworkList",
+      "WlanConnect",     "WlanDisconnect",  "WlanSetProfile",     "WlanDeleteProfile",
+      "WlanQueryInterface"};
+  if (!kCalls.count(f.call))
+    Bad(where + ".call", "not an entry point that returns a result: " + f.call);
   if (const json *itf = Member(j, "interface")) {
     if (!itf->is_number_integer() || itf->get<long long>() < 0)
       Bad(where + ".interface", "must be an interface index");
@@ -216,13 +329,30 @@ State ParseScenario(const json &scenario) {
   state.negotiatedVersion = GetU32(scenario, "negotiatedVersion", "scenario", 2);
   if (state.negotiatedVersion < 1)
     Bad("scenario.negotiatedVersion", "must be 1 or more");
-  state.adhocNeverForms = GetBool(scenario, "adhocNeverForms", "scenario", false);
+  std::optional<Delay> delay = GetDelay(scenario, "connectDelay", "scenario");
+  state.connectDelay = delay.value_or(Delay{});
+  state.adhocOutcome = GetOutcome(scenario, "adhocOutcome", "scenario").value_or(Outcome::kSucceeds);
+  state.connectOutcome =
+      GetOutcome(scenario, "connectOutcome", "scenario").value_or(Outcome::kSucceeds);
+  // The older name of a driver that never forms the ad hoc network: it
+  // fails at once (with the default delay).
+  if (GetBool(scenario, "adhocNeverForms", "scenario", false)) {
+    if (Member(scenario, "adhocOutcome") && state.adhocOutcome != Outcome::kFails)
+      Bad("scenario.adhocNeverForms", "contradicts adhocOutcome");
+    state.adhocOutcome = Outcome::kFails;
+  }
   const json &interfaces = ArrayOrEmpty(scenario, "interfaces", "scenario");
   for (std::size_t i = 0; i < interfaces.size(); ++i) {
     state.interfaces.push_back(ParseInterface(interfaces[i], i));
     for (std::size_t k = 0; k < i; ++k)
       if (state.interfaces[k].guid == state.interfaces[i].guid)
         Bad("interfaces[" + std::to_string(i) + "].guid", "used by another interface");
+    // A busy interface settles after the delay that the scenario gives it
+    // (its own or the service's); given none, it stays busy until a
+    // connection request, a disconnection or SimWlan_Settle.
+    Interface &itf = state.interfaces.back();
+    if (itf.IsBusy() && !itf.pending && (itf.connectDelay || delay))
+      itf.pending = StartCountdown(state.DelayOf(itf));
   }
   const json &failures = ArrayOrEmpty(scenario, "failures", "scenario");
   for (std::size_t i = 0; i < failures.size(); ++i)
@@ -255,6 +385,16 @@ json StateToJson(const State &state, std::size_t openHandles) {
            {"connectedProfile", itf.connectedProfile},
            {"networks", std::move(networks)},
            {"profiles", std::move(profiles)}};
+    if (!SamePairs(itf.adhocPairs, DefaultAdhocPairs()))
+      o["adhocPairs"] = PairsToJson(itf.adhocPairs);
+    if (itf.connectDelay)
+      o["connectDelay"] = DelayToJson(*itf.connectDelay);
+    if (itf.adhocOutcome)
+      o["adhocOutcome"] = OutcomeName(*itf.adhocOutcome, true);
+    if (itf.connectOutcome)
+      o["connectOutcome"] = OutcomeName(*itf.connectOutcome, false);
+    if (itf.pending)
+      o["settleIn"] = RemainingToJson(*itf.pending);
     if (itf.availableNetworks) {
       json entries = json::array();
       for (const VerbatimEntry &e : *itf.availableNetworks)
@@ -283,8 +423,12 @@ json StateToJson(const State &state, std::size_t openHandles) {
            {"interfaces", std::move(interfaces)},
            {"failures", std::move(failures)},
            {"openHandles", openHandles}};
-  if (state.adhocNeverForms)
-    out["adhocNeverForms"] = true;
+  if (state.connectDelay.amount != 0)
+    out["connectDelay"] = DelayToJson(state.connectDelay);
+  if (state.adhocOutcome != Outcome::kSucceeds)
+    out["adhocOutcome"] = OutcomeName(state.adhocOutcome, true);
+  if (state.connectOutcome != Outcome::kSucceeds)
+    out["connectOutcome"] = OutcomeName(state.connectOutcome, false);
   return out;
 }
 

@@ -56,6 +56,11 @@ Service &Service::Instance() {
 
 // ---------------------------------------------------------------- plumbing
 
+void Service::Enter() {
+  EnsureInitialized();
+  SettleDue();
+}
+
 void Service::EnsureInitialized() {
   if (initialized_)
     return;
@@ -146,7 +151,7 @@ std::optional<DWORD> Service::InjectedFailure(const char *call, int interfaceInd
 DWORD Service::OpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiatedVersion,
                           PHANDLE clientHandle) {
   std::lock_guard lock(mutex_);
-  EnsureInitialized();
+  Enter();
   json entry = CallLog::Begin("WlanOpenHandle");
   entry["clientVersion"] = clientVersion;
   entry["reservedNull"] = reserved == nullptr;
@@ -169,7 +174,7 @@ DWORD Service::OpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiated
 
 DWORD Service::CloseHandle(HANDLE clientHandle, PVOID reserved) {
   std::lock_guard lock(mutex_);
-  EnsureInitialized();
+  Enter();
   json entry = CallLog::Begin("WlanCloseHandle");
   entry["reservedNull"] = reserved == nullptr;
   DWORD check = CheckHandle(clientHandle, entry);
@@ -186,7 +191,7 @@ DWORD Service::CloseHandle(HANDLE clientHandle, PVOID reserved) {
 DWORD Service::EnumInterfaces(HANDLE clientHandle, PVOID reserved,
                               PWLAN_INTERFACE_INFO_LIST *list) {
   std::lock_guard lock(mutex_);
-  EnsureInitialized();
+  Enter();
   json entry = CallLog::Begin("WlanEnumInterfaces");
   entry["reservedNull"] = reserved == nullptr;
   DWORD check = CheckHandle(clientHandle, entry);
@@ -194,6 +199,8 @@ DWORD Service::EnumInterfaces(HANDLE clientHandle, PVOID reserved,
     return Finish(entry, ERROR_INVALID_PARAMETER);
   if (check != ERROR_SUCCESS)
     return Finish(entry, check);
+  for (Interface &itf : state_.interfaces)
+    Observe(itf);
   if (auto error = InjectedFailure("WlanEnumInterfaces", -1))
     return Finish(entry, *error); // no block handed out
   std::size_t count = state_.interfaces.size();
@@ -220,7 +227,7 @@ DWORD Service::GetAvailableNetworkList(HANDLE clientHandle, const GUID *interfac
                                        DWORD flags, PVOID reserved,
                                        PWLAN_AVAILABLE_NETWORK_LIST *list) {
   std::lock_guard lock(mutex_);
-  EnsureInitialized();
+  Enter();
   json entry = CallLog::Begin("WlanGetAvailableNetworkList");
   entry["flags"] = flags;
   entry["reservedNull"] = reserved == nullptr;
@@ -236,9 +243,10 @@ DWORD Service::GetAvailableNetworkList(HANDLE clientHandle, const GUID *interfac
   // An unknown interface: 87 (the facts name no number for it; our choice).
   if (index < 0)
     return Finish(entry, ERROR_INVALID_PARAMETER);
+  Interface &itf = state_.interfaces[static_cast<std::size_t>(index)];
+  Observe(itf);
   if (auto error = InjectedFailure("WlanGetAvailableNetworkList", index))
     return Finish(entry, *error); // no block handed out
-  const Interface &itf = state_.interfaces[static_cast<std::size_t>(index)];
   return Finish(entry, BuildNetworkList(itf, flags, list, entry));
 }
 
@@ -260,7 +268,8 @@ DWORD Service::BuildNetworkList(const Interface &itf, DWORD flags,
     n.bSecurityEnabled = security ? TRUE : FALSE;
     if (profile) {
       n.dwFlags |= WLAN_AVAILABLE_NETWORK_HAS_PROFILE;
-      if (profile->name == itf.connectedProfile)
+      // Joining is not being on: the mark comes with the connection.
+      if (profile->name == itf.connectedProfile && itf.IsOn())
         n.dwFlags |= WLAN_AVAILABLE_NETWORK_CONNECTED;
     }
     entries.push_back(n);
@@ -325,7 +334,7 @@ DWORD Service::BuildNetworkList(const Interface &itf, DWORD flags,
 DWORD Service::Connect(HANDLE clientHandle, const GUID *interfaceGuid,
                        PCWLAN_CONNECTION_PARAMETERS parameters, PVOID reserved) {
   std::lock_guard lock(mutex_);
-  EnsureInitialized();
+  Enter();
   json entry = CallLog::Begin("WlanConnect");
   entry["reservedNull"] = reserved == nullptr;
   int index = NoteInterface(interfaceGuid, entry);
@@ -380,39 +389,24 @@ DWORD Service::ConnectProfile(Interface &itf, const std::u16string &wideName,
   // The BSS type asked for must be the profile's, or any.
   if (requested != dot11_BSS_type_any && requested != found->bssType)
     return ERROR_INVALID_PARAMETER;
-  Profile profile = *found;
-  // The platform completes the connection later; the sim completes it (or
-  // fails it) before returning, and the call itself succeeds either way.
+  // The platform completes the connection later, and so does the sim: the
+  // interface leaves what it was on and joins the profile, which settles
+  // after the delay (at once by default), as the outcome says.
   itf.Leave();
   dirty_ = true;
-  bool ibss = profile.bssType == dot11_BSS_type_independent;
-  if (ibss && state_.adhocNeverForms)
-    return ERROR_SUCCESS;
-  const Network *network = itf.FindNetwork(profile.ssid, profile.bssType);
-  if (!network && ibss) {
-    // The station forms the ad hoc network: it comes into range here.
-    Network formed;
-    formed.ssid = profile.ssid;
-    formed.bssType = dot11_BSS_type_independent;
-    formed.security = profile.security;
-    formed.signal = 100;
-    formed.formedHere = true;
-    itf.networks.push_back(formed);
-    network = &itf.networks.back();
-  }
-  // An infrastructure network out of range, or a network that cannot be
-  // connected to: the attempt fails afterwards and the interface stays
-  // disconnected (the sim's choice, as the platform reports it only later).
-  if (!network || !network->connectable)
-    return ERROR_SUCCESS;
-  itf.state = ibss ? wlan_interface_state_ad_hoc_network_formed : wlan_interface_state_connected;
-  itf.connectedProfile = profile.name;
+  itf.state = wlan_interface_state_associating;
+  itf.connectedProfile = found->name;
+  Delay delay = state_.DelayOf(itf);
+  if (delay.amount == 0)
+    SettleInterface(itf);
+  else
+    itf.pending = StartCountdown(delay);
   return ERROR_SUCCESS;
 }
 
 DWORD Service::Disconnect(HANDLE clientHandle, const GUID *interfaceGuid, PVOID reserved) {
   std::lock_guard lock(mutex_);
-  EnsureInitialized();
+  Enter();
   json entry = CallLog::Begin("WlanDisconnect");
   entry["reservedNull"] = reserved == nullptr;
   int index = NoteInterface(interfaceGuid, entry);
@@ -435,7 +429,7 @@ DWORD Service::SetProfile(HANDLE clientHandle, const GUID *interfaceGuid, DWORD 
                           LPCWSTR profileXml, LPCWSTR allUserSecurity, BOOL overwrite,
                           PVOID reserved, DWORD *reasonCode) {
   std::lock_guard lock(mutex_);
-  EnsureInitialized();
+  Enter();
   json entry = CallLog::Begin("WlanSetProfile");
   entry["flags"] = flags;
   entry["overwrite"] = overwrite != FALSE;
@@ -491,7 +485,7 @@ DWORD Service::SetProfile(HANDLE clientHandle, const GUID *interfaceGuid, DWORD 
 DWORD Service::DeleteProfile(HANDLE clientHandle, const GUID *interfaceGuid,
                              LPCWSTR profileName, PVOID reserved) {
   std::lock_guard lock(mutex_);
-  EnsureInitialized();
+  Enter();
   json entry = CallLog::Begin("WlanDeleteProfile");
   entry["reservedNull"] = reserved == nullptr;
   int index = NoteInterface(interfaceGuid, entry);
@@ -528,7 +522,7 @@ DWORD Service::DeleteProfile(HANDLE clientHandle, const GUID *interfaceGuid,
 
 void Service::FreeMemory(PVOID block) {
   std::lock_guard lock(mutex_);
-  EnsureInitialized();
+  Enter();
   json entry = CallLog::Begin("WlanFreeMemory");
   BlockLedger::Release release = blocks_.TakeBack(block);
   entry["blockNull"] = block == nullptr;
@@ -611,7 +605,8 @@ const char *Service::LastError() {
 
 const char *Service::StateJson() {
   std::lock_guard lock(mutex_);
-  EnsureInitialized();
+  Enter();
+  Persist(); // a connection may have settled just now
   stateSnapshot_ = StateToJson(state_, handles_.size()).dump(-1, ' ', false, json::error_handler_t::replace);
   return stateSnapshot_.c_str();
 }
@@ -635,6 +630,17 @@ std::size_t Service::OutstandingBlocks() {
 std::size_t Service::ReleaseFaults() {
   std::lock_guard lock(mutex_);
   return blocks_.Faults();
+}
+
+std::size_t Service::Settle() {
+  std::lock_guard lock(mutex_);
+  Enter();
+  std::size_t settled = 0;
+  for (Interface &itf : state_.interfaces)
+    if ((itf.pending || itf.IsBusy()) && SettleInterface(itf))
+      ++settled;
+  Persist();
+  return settled;
 }
 
 } // namespace simwlan

@@ -48,6 +48,9 @@ public:
   DWORD DeleteProfile(HANDLE clientHandle, const GUID *interfaceGuid, LPCWSTR profileName,
                       PVOID reserved);
   void FreeMemory(PVOID block);
+  DWORD QueryInterface(HANDLE clientHandle, const GUID *interfaceGuid, WLAN_INTF_OPCODE opcode,
+                       PVOID reserved, PDWORD dataSize, PVOID *data,
+                       PWLAN_OPCODE_VALUE_TYPE valueType);
 
   // Control (simwlan_control.h).
   void Reset();
@@ -60,11 +63,15 @@ public:
   void ClearCallLog();
   std::size_t OutstandingBlocks();
   std::size_t ReleaseFaults();
+  std::size_t Settle();
 
 private:
   Service() = default;
 
   // All of the below run under mutex_.
+  // What every call does first: the lazy load, then the connections whose
+  // time has come settle.
+  void Enter();
   void EnsureInitialized();
   int Replace(const nlohmann::json &scenario);
   void Persist();
@@ -80,6 +87,22 @@ private:
   DWORD ConnectProfile(Interface &itf, const std::u16string &name,
                        DOT11_BSS_TYPE requested);
 
+  // Connections under way (sim_connection.cpp).
+  // One look at the interface by a caller: a countdown in polls moves on,
+  // or, when it has run out, the connection settles.
+  void Observe(Interface &itf);
+  // Settles every connection whose deadline has passed.
+  void SettleDue();
+  // Ends the connection under way (or the busy state) as the outcome says;
+  // true when the interface changed.
+  bool SettleInterface(Interface &itf);
+  // Joins the profile's network, forming it if it is ad hoc; leaves when
+  // that cannot be done.
+  void Join(Interface &itf, const Profile &profile);
+
+  // The answers of WlanQueryInterface (sim_query.cpp); each hands out a block.
+  DWORD AnswerQuery(const Interface &itf, int index, WLAN_INTF_OPCODE opcode, DWORD &bytes,
+                    PVOID &block, nlohmann::json &entry);
   std::mutex mutex_;
   bool initialized_ = false;
   bool dirty_ = false;

@@ -66,6 +66,13 @@ DWORD WINAPI WlanDeleteProfile(HANDLE hClientHandle, const GUID *pInterfaceGuid,
 
 VOID WINAPI WlanFreeMemory(PVOID pMemory) { Service::Instance().FreeMemory(pMemory); }
 
+DWORD WINAPI WlanQueryInterface(HANDLE hClientHandle, const GUID *pInterfaceGuid,
+                                WLAN_INTF_OPCODE OpCode, PVOID pReserved, PDWORD pdwDataSize,
+                                PVOID *ppData, PWLAN_OPCODE_VALUE_TYPE pWlanOpcodeValueType) {
+  return Service::Instance().QueryInterface(hClientHandle, pInterfaceGuid, OpCode, pReserved,
+                                            pdwDataSize, ppData, pWlanOpcodeValueType);
+}
+
 void SimWlan_Reset(void) { Service::Instance().Reset(); }
 void SimWlan_ReloadFromEnvironment(void) { Service::Instance().ReloadFromEnvironment(); }
 int SimWlan_LoadScenarioJson(const char *json) {
@@ -80,5 +87,6 @@ const char *SimWlan_CallLogJson(void) { return Service::Instance().CallLogJson()
 void SimWlan_ClearCallLog(void) { Service::Instance().ClearCallLog(); }
 size_t SimWlan_OutstandingBlocks(void) { return Service::Instance().OutstandingBlocks(); }
 size_t SimWlan_ReleaseFaults(void) { return Service::Instance().ReleaseFaults(); }
+size_t SimWlan_Settle(void) { return Service::Instance().Settle(); }
 
 } // extern "C"

@@ -79,6 +79,8 @@ std::size_t SimWlan::Faults() const {
 
 void SimWlan::ClearCalls() { Control<decltype(&SimWlan_ClearCallLog)>("SimWlan_ClearCallLog")(); }
 
+std::size_t SimWlan::Settle() { return Control<decltype(&SimWlan_Settle)>("SimWlan_Settle")(); }
+
 void SimWlan::Reset() { Control<decltype(&SimWlan_Reset)>("SimWlan_Reset")(); }
 
 void SimWlan::ReloadFromEnvironment() {

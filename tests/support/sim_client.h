@@ -37,6 +37,9 @@ public:
   std::size_t Outstanding() const;
   std::size_t Faults() const;
   void ClearCalls();
+  // Settles every connection under way and every busy interface; the number
+  // of interfaces that changed.
+  std::size_t Settle();
   void Reset();
   void ReloadFromEnvironment();
 

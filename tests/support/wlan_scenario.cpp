@@ -37,8 +37,16 @@ std::optional<std::string> Summarize(const json &entry) {
   std::string text = known->second;
   if (entry.contains("interface"))
     text += " " + std::to_string(entry.at("interface").get<int>());
-  if (call == "WlanQueryInterface")
-    text += " " + std::to_string(entry.value("opcode", 0));
+  // "query 0 state", "query 0 connection", "query 0 pairs", else the number.
+  if (call == "WlanQueryInterface") {
+    static const std::map<int, std::string> kOpcodes = {
+        {wlan_intf_opcode_interface_state, "state"},
+        {wlan_intf_opcode_current_connection, "connection"},
+        {wlan_intf_opcode_supported_adhoc_auth_cipher_pairs, "pairs"}};
+    const int opcode = entry.at("opcode").get<int>();
+    const auto name = kOpcodes.find(opcode);
+    text += " " + (name != kOpcodes.end() ? name->second : std::to_string(opcode));
+  }
   if (call == "WlanConnect" || call == "WlanDeleteProfile")
     text += Quoted(entry, "profileName");
   return text;
@@ -103,6 +111,39 @@ WlanScenario &WlanScenario::Fail(std::string_view call, DWORD error, int interfa
 }
 
 json &WlanScenario::LastInterface() { return scenario_["interfaces"].back(); }
+
+json &WlanScenario::Target() {
+  return scenario_["interfaces"].empty() ? scenario_ : LastInterface();
+}
+
+WlanScenario &WlanScenario::ConnectPolls(std::uint32_t polls) {
+  Target()["connectDelay"] = {{"polls", polls}};
+  return *this;
+}
+
+WlanScenario &WlanScenario::ConnectMs(std::uint32_t ms) {
+  Target()["connectDelay"] = {{"ms", ms}};
+  return *this;
+}
+
+WlanScenario &WlanScenario::AdhocOutcome(std::string_view outcome) {
+  Target()["adhocOutcome"] = outcome;
+  return *this;
+}
+
+WlanScenario &WlanScenario::ConnectOutcome(std::string_view outcome) {
+  Target()["connectOutcome"] = outcome;
+  return *this;
+}
+
+WlanScenario &WlanScenario::AdhocPairs(
+    const std::vector<std::pair<std::string, std::string>> &pairs) {
+  json list = json::array();
+  for (const auto &[auth, cipher] : pairs)
+    list.push_back({auth, cipher});
+  LastInterface()["adhocPairs"] = std::move(list);
+  return *this;
+}
 
 void WlanScenario::Store(json &itf, std::string_view profile, std::string_view bssType) {
   for (const json &stored : itf["profiles"])

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,11 +43,23 @@ public:
   // Makes `call` fail with `error` (on one interface, or any: -1), every
   // time or the first `times` times.
   WlanScenario &Fail(std::string_view call, DWORD error, int interfaceIndex = -1, int times = -1);
+  // How the last interface's connections go (the service's, before any
+  // interface): a delay of `polls` observations or `ms` milliseconds, and an
+  // outcome, "forms"/"connects", "fails" or "never".
+  WlanScenario &ConnectPolls(std::uint32_t polls);
+  WlanScenario &ConnectMs(std::uint32_t ms);
+  WlanScenario &AdhocOutcome(std::string_view outcome);
+  WlanScenario &ConnectOutcome(std::string_view outcome);
+  // The last interface's driver's ad hoc pairs, e.g. {{"open", "WEP40"}};
+  // {} is a driver without ad hoc support.
+  WlanScenario &AdhocPairs(const std::vector<std::pair<std::string, std::string>> &pairs);
 
   const nlohmann::json &Json() const { return scenario_; }
 
 private:
   nlohmann::json &LastInterface();
+  // The last interface, or the scenario itself before any interface.
+  nlohmann::json &Target();
   void Store(nlohmann::json &itf, std::string_view profile, std::string_view bssType);
 
   nlohmann::json scenario_ = {{"interfaces", nlohmann::json::array()},
@@ -71,9 +85,10 @@ protected:
   SimWlan &Sim() { return *sim_; }
   WlanService &Service() { return *service_; }
 
-  // The requests and reads, each as "enum", "list 1", "query 1 <opcode>",
-  // "disconnect 1", "set 1", "connect 1 'name'" or "delete 1 'name'". The
-  // releases are left to the ledger, the handle to the service's own tests.
+  // The requests and reads, each as "enum", "list 1", "query 1 state" (or
+  // connection, pairs, else the opcode's number), "disconnect 1", "set 1",
+  // "connect 1 'name'" or "delete 1 'name'". The releases are left to the
+  // ledger, the handle to the service's own tests.
   std::vector<std::string> CallSummary() const;
   // Each interface as "<state> on '<profile>' [<stored profiles>]".
   std::vector<std::string> InterfaceSummary() const;
