@@ -367,6 +367,18 @@ TEST_F(WlanApiTest, ConnectToANameOutsideAscii) {
   EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on '" + UTF8_CAFE + "'"));
 }
 
+// A lone surrogate is refused, not replaced: replaced, the name would be
+// another profile's, and that one would be joined.
+TEST_F(WlanApiTest, RefusesANameThatIsNotUtf16RatherThanJoinAnother) {
+  Json scenario = HomeScenario();
+  scenario["connections"].push_back(Connection("bad \xEF\xBF\xBD half", "replaced"));
+  Load(scenario);
+  const Json before = State();
+  EXPECT_EQ(Connect(Guid(), std::u16string(u"bad \xD800 half")), ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(State(), before) << "nothing was asked of the service";
+  EXPECT_EQ(Connect(Guid(), u"bad \uFFFD half"), 0u) << "the profile itself is reachable";
+}
+
 // NetworkManager does not keep ids unique. A connection bound to the
 // interface wins over one that any interface may use, then the most
 // recently used one.
