@@ -14,16 +14,14 @@ ULONG ReadAdapterList(PIP_ADAPTER_INFO *list) {
   const ULONG query = GetAdaptersInfo(nullptr, &size);
   if (query != ERROR_BUFFER_OVERFLOW)
     return query;
-  auto *block = static_cast<PIP_ADAPTER_INFO>(
-      HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+  AdapterList block(
+      static_cast<PIP_ADAPTER_INFO>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size)));
   if (!block)
     return ERROR_NOT_ENOUGH_MEMORY;
-  const ULONG read = GetAdaptersInfo(block, &size);
-  if (read != ERROR_SUCCESS) {
-    HeapFree(GetProcessHeap(), 0, block);
+  const ULONG read = GetAdaptersInfo(block.Get(), &size);
+  if (read != ERROR_SUCCESS)
     return read;
-  }
-  *list = block;
+  *list = block.Release();
   return ERROR_SUCCESS;
 }
 
@@ -35,9 +33,4 @@ PIP_ADAPTER_INFO GetAdapterList() {
     if (ReadAdapterList(&list) != ERROR_BUFFER_OVERFLOW)
       break;
   return list;
-}
-
-AdapterList::~AdapterList() {
-  if (first_)
-    HeapFree(GetProcessHeap(), 0, first_);
 }

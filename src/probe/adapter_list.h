@@ -1,21 +1,20 @@
 // The computer's network adapters, as IP Helper lists them.
 #pragma once
 
+#include "scoped_handle.h"
 #include "win32.h"
 
 // The adapter list in one process-heap block, or null. Free it with
 // HeapFree(GetProcessHeap(), 0, list), or hold it in an AdapterList.
 PIP_ADAPTER_INFO GetAdapterList();
 
-// Owns an adapter list for the length of a scope.
-class AdapterList {
-public:
-  AdapterList() : first_(GetAdapterList()) {}
-  AdapterList(const AdapterList &) = delete;
-  AdapterList &operator=(const AdapterList &) = delete;
-  ~AdapterList();
-  PIP_ADAPTER_INFO get() const { return first_; }
-
-private:
-  PIP_ADAPTER_INFO first_;
+// A process-heap block, freed with HeapFree.
+struct AdapterListTraits {
+  using handle_type = PIP_ADAPTER_INFO;
+  static PIP_ADAPTER_INFO Invalid() { return nullptr; }
+  static bool Close(PIP_ADAPTER_INFO list) { return HeapFree(GetProcessHeap(), 0, list) != FALSE; }
 };
+
+// Owns an adapter list for the length of a scope:
+// AdapterList adapters(GetAdapterList()).
+using AdapterList = fenmark::platform::ScopedHandle<AdapterListTraits>;

@@ -37,13 +37,13 @@ void Agent_Prober::Open(WlanAdhocContext *context) {
 }
 
 void Agent_Prober::BroadcastProbe() {
-  AdapterList adapters;
+  AdapterList adapters(GetAdapterList());
   char hostName[HOST_NAME_SIZE];
   GetLocalHostName(hostName);
   char machineId[MACHINE_ID_SIZE] = {};
   MakeMachineId(machineId);
 
-  for (PIP_ADAPTER_INFO adapter = adapters.get(); adapter; adapter = adapter->Next)
+  for (PIP_ADAPTER_INFO adapter = adapters.Get(); adapter; adapter = adapter->Next)
     SendToAdapter(*adapter, hostName, machineId);
 }
 

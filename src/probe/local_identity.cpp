@@ -15,8 +15,8 @@ void FormatMachineId(char *buffer, const BYTE (&address)[MAX_ADAPTER_ADDRESS_LEN
 }
 
 void MakeMachineId(char *buffer) {
-  AdapterList adapters;
-  for (PIP_ADAPTER_INFO adapter = adapters.get(); adapter; adapter = adapter->Next) {
+  AdapterList adapters(GetAdapterList());
+  for (PIP_ADAPTER_INFO adapter = adapters.Get(); adapter; adapter = adapter->Next) {
     if (!IsWirelessDescription(adapter->Description)) {
       FormatMachineId(buffer, adapter->Address);
       return;

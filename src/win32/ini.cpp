@@ -18,6 +18,8 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
+#include "scoped_descriptor.h"
+#include "scoped_handle.h"
 #include "text_convert.h"
 #include "win_functions.h"
 
@@ -29,54 +31,15 @@ using fenmark::platform::Utf8ToUtf16;
 
 std::string ToUtf8(LPCWSTR text) { return Utf16ToUtf8(FromWide(text)); }
 
-// Closes the descriptor, and removes the temporary file unless it was
-// renamed into place.
-class PendingFile {
-public:
-  explicit PendingFile(std::string path) : path_(std::move(path)) {}
-  PendingFile(const PendingFile &) = delete;
-  PendingFile &operator=(const PendingFile &) = delete;
-  ~PendingFile() {
-    CloseDescriptor();
-    if (created_ && !committed_)
-      ::unlink(path_.c_str());
-  }
-
-  bool Open() {
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    created_ = fd_ >= 0;
-    return created_;
-  }
-  int Descriptor() const { return fd_; }
-  const std::string &Path() const { return path_; }
-  bool CloseDescriptor() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-  void Commit() { committed_ = true; }
-
-private:
-  std::string path_;
-  int fd_ = -1;
-  bool created_ = false;
-  bool committed_ = false;
+// A temporary file, removed unless it was renamed into place.
+struct TemporaryPathTraits {
+  using handle_type = std::string;
+  static std::string Invalid() { return {}; }
+  static bool Close(const std::string &path) { return ::unlink(path.c_str()) == 0; }
 };
 
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor &) = delete;
-  FileDescriptor &operator=(const FileDescriptor &) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  int Get() const { return fd_; }
-
-private:
-  int fd_;
-};
+using fenmark::platform::ScopedDescriptor;
+using TemporaryPath = fenmark::platform::ScopedHandle<TemporaryPathTraits>;
 
 enum class FileState { Missing, Loaded, Unreadable };
 
@@ -154,8 +117,8 @@ bool FailFromErrno() { return Fail(ErrorFromErrno(errno)); }
 // device in the file's place would otherwise block the caller for as long
 // as nobody writes to it. A directory is refused as the platform refuses it.
 FileState Load(const std::string &path, CSimpleIniA &ini) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.Get() < 0) {
+  ScopedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file) {
     if (errno == ENOENT)
       return FileState::Missing;
     FailFromErrno();
@@ -203,16 +166,17 @@ bool Store(const std::string &path, const CSimpleIniA &ini) {
   std::string text;
   if (ini.Save(text) < 0)
     return Fail(ERROR_NOT_ENOUGH_MEMORY);
-  PendingFile pending(TemporaryPathFor(path));
-  if (!pending.Open())
+  std::string temporary = TemporaryPathFor(path);
+  ScopedDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!file)
     return errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : FailFromErrno();
-  KeepMode(path, pending.Descriptor());
-  if (!WriteAll(pending.Descriptor(), text) ||
-      ::fsync(pending.Descriptor()) != 0 || !pending.CloseDescriptor())
+  TemporaryPath pending(std::move(temporary));
+  KeepMode(path, file.Get());
+  if (!WriteAll(file.Get(), text) || ::fsync(file.Get()) != 0 || !file.Close())
     return FailFromErrno();
-  if (::rename(pending.Path().c_str(), path.c_str()) != 0)
+  if (::rename(pending.Get().c_str(), path.c_str()) != 0)
     return FailFromErrno();
-  pending.Commit();
+  (void)pending.Release(); // renamed into place: no longer ours to remove
   SetLastError(ERROR_SUCCESS);
   return true;
 }

@@ -2,12 +2,12 @@
 // UTF-8. The stand-in keeps no thread's last error: its callers only look at
 // the result, and 0 is failure whatever the reason (an unsupported code page
 // or flag, a bad argument, or an output that is too small).
-#include <utf8.h>
-
+#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <string>
+#include <string_view>
 
+#include "text_convert.h"
 #include "win_functions.h"
 
 namespace {
@@ -23,36 +23,6 @@ bool ValidArguments(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes,
   return true;
 }
 
-// Counts what is written through it, for the length query.
-struct UnitCounter {
-  using iterator_category = std::output_iterator_tag;
-  using value_type = void;
-  using difference_type = std::ptrdiff_t;
-  using pointer = void;
-  using reference = void;
-
-  std::size_t *units;
-  UnitCounter &operator*() { return *this; }
-  UnitCounter &operator=(char16_t) {
-    ++*units;
-    return *this;
-  }
-  UnitCounter &operator++() { return *this; }
-  UnitCounter operator++(int) { return *this; }
-};
-
-// Invalid sequences become U+FFFD. Valid text, the usual case, is converted
-// where it lies: the probe's receiving thread converts every reply twice.
-template <typename Output> void Widen(const char *begin, const char *end, Output output) {
-  if (utf8::is_valid(begin, end)) {
-    utf8::utf8to16(begin, end, output);
-    return;
-  }
-  std::string valid;
-  utf8::replace_invalid(begin, end, std::back_inserter(valid), 0xFFFD);
-  utf8::utf8to16(valid.begin(), valid.end(), output);
-}
-
 } // namespace
 
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
@@ -64,14 +34,13 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteS
   // and counted like every other character.
   const std::size_t bytes = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1
                                               : static_cast<std::size_t>(cbMultiByte);
-  const char *end = lpMultiByteStr + bytes;
-
-  std::size_t units = 0;
-  Widen(lpMultiByteStr, end, UnitCounter{&units});
+  // The one conversion, and so its policy: invalid sequences become U+FFFD.
+  const std::u16string wide =
+      fenmark::platform::Utf8ToUtf16(std::string_view(lpMultiByteStr, bytes));
   if (cchWideChar == 0)
-    return static_cast<int>(units);
-  if (static_cast<std::size_t>(cchWideChar) < units)
+    return static_cast<int>(wide.size());
+  if (static_cast<std::size_t>(cchWideChar) < wide.size())
     return 0;
-  Widen(lpMultiByteStr, end, lpWideCharStr);
-  return static_cast<int>(units);
+  std::copy(wide.begin(), wide.end(), lpWideCharStr);
+  return static_cast<int>(wide.size());
 }

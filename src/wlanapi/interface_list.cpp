@@ -15,7 +15,7 @@ std::u16string Description(const WifiDevice &device) {
   std::string text = device.interfaceName;
   if (!device.driver.empty())
     text += " (" + device.driver + ")";
-  return ToUtf16(text);
+  return Utf8ToUtf16(text);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ WLAN_AVAILABLE_NETWORK Entry(const SeenNetwork &network) {
 WLAN_AVAILABLE_NETWORK ProfileEntry(const SeenNetwork &network, const SavedConnection &profile,
                                     const std::string &activeSaved) {
   WLAN_AVAILABLE_NETWORK entry = Entry(network);
-  CopyToField(ToUtf16(profile.id), entry.strProfileName, WLAN_MAX_NAME_LENGTH);
+  CopyToField(Utf8ToUtf16(profile.id), entry.strProfileName, WLAN_MAX_NAME_LENGTH);
   entry.dwFlags = WLAN_AVAILABLE_NETWORK_HAS_PROFILE;
   if (profile.path == activeSaved)
     entry.dwFlags |= WLAN_AVAILABLE_NETWORK_CONNECTED;

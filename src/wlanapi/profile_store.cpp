@@ -32,7 +32,7 @@ DWORD SetProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &docum
                  bool overwrite, DWORD *reasonCode) {
   ProfileParse parse = ParseProfileDocument(document);
   // The name must fit the platform's fields, terminator included.
-  if (parse.profile && ToUtf16(parse.profile->name).size() >= WLAN_MAX_NAME_LENGTH)
+  if (parse.profile && Utf8ToUtf16(parse.profile->name).size() >= WLAN_MAX_NAME_LENGTH)
     parse = ProfileParse{std::nullopt, REASON_BAD_VALUE};
   *reasonCode = parse.reason;
   if (!parse.profile)

@@ -1,19 +1,25 @@
 // Profile names and documents cross the Native Wifi API in UTF-16 and
-// NetworkManager's bus in UTF-8.
+// NetworkManager's bus in UTF-8, through the stand-in's one conversion.
 #pragma once
 
 #include <string>
 
+#include "text_convert.h"
 #include "win32.h"
 
 namespace wlanapi {
 
-// Thrown for text that is not valid UTF-16 or UTF-8; the entry points
-// report it as ERROR_NO_UNICODE_TRANSLATION.
+// Thrown for a caller's text that is not valid UTF-16; the entry points
+// report it as ERROR_NO_UNICODE_TRANSLATION. Replacing a lone surrogate
+// would make the request name another profile than the caller's.
 struct UntranslatableText {};
 
+// The caller's text, refused (UntranslatableText) rather than altered.
 std::string ToUtf8(LPCWSTR text);
-std::u16string ToUtf16(const std::string &text);
+
+// Text from the bus is valid UTF-8 by the bus's own rules; were it not, the
+// one conversion's U+FFFD would stand in, as on the platform.
+using fenmark::platform::Utf8ToUtf16;
 
 // Copies text into a fixed field of `capacity` units, cut to fit, always
 // terminated.

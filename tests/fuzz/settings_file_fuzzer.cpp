@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "win32.h"
 #include "saved_network.h"
+#include "scoped_handle.h"
+#include "win32.h"
 
 namespace {
 
@@ -20,6 +22,16 @@ void Require(bool condition) {
     std::abort();
 }
 
+struct DirectoryTreeTraits {
+  using handle_type = std::filesystem::path;
+  static std::filesystem::path Invalid() { return {}; }
+  static bool Close(const std::filesystem::path &tree) {
+    std::error_code error;
+    std::filesystem::remove_all(tree, error);
+    return !error;
+  }
+};
+
 // A profile directory of the fuzzer's own for the whole run.
 class ProfileDirectory {
 public:
@@ -27,19 +39,13 @@ public:
     std::string pattern =
         (std::filesystem::temp_directory_path() / "fenmark-fuzz-XXXXXX").string();
     Require(mkdtemp(pattern.data()) != nullptr);
-    path_ = pattern;
-    setenv("USERPROFILE", path_.c_str(), 1);
+    tree_.Reset(pattern);
+    setenv("USERPROFILE", pattern.c_str(), 1);
   }
-  ProfileDirectory(const ProfileDirectory &) = delete;
-  ProfileDirectory &operator=(const ProfileDirectory &) = delete;
-  ~ProfileDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::filesystem::path SettingsFile() const { return path_ / "qevadhoc.ini"; }
+  std::filesystem::path SettingsFile() const { return tree_.Get() / "qevadhoc.ini"; }
 
 private:
-  std::filesystem::path path_;
+  fenmark::platform::ScopedHandle<DirectoryTreeTraits> tree_;
 };
 
 const ProfileDirectory &Profile() {

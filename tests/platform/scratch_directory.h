@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "scratch_tree.h"
 
 class ScratchDirectory {
 public:
@@ -17,27 +18,21 @@ public:
     std::string name =
         (std::filesystem::temp_directory_path() / "fenmark-XXXXXX").string();
     if (::mkdtemp(name.data()))
-      path_ = name;
-    EXPECT_FALSE(path_.empty()) << "cannot create a scratch directory";
-  }
-  ScratchDirectory(const ScratchDirectory &) = delete;
-  ScratchDirectory &operator=(const ScratchDirectory &) = delete;
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+      tree_.Reset(name);
+    EXPECT_TRUE(tree_) << "cannot create a scratch directory";
   }
 
-  const std::filesystem::path &Path() const { return path_; }
+  const std::filesystem::path &Path() const { return tree_.Get(); }
 
   // Names of the entries, recursively, relative to the directory.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     for (const auto &entry :
-         std::filesystem::recursive_directory_iterator(path_))
-      names.push_back(entry.path().lexically_relative(path_).string());
+         std::filesystem::recursive_directory_iterator(Path()))
+      names.push_back(entry.path().lexically_relative(Path()).string());
     return names;
   }
 
 private:
-  std::filesystem::path path_;
+  fenmark::test::ScratchTree tree_;
 };

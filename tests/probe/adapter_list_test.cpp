@@ -34,7 +34,7 @@ struct Link {
 };
 
 const IP_ADAPTER_INFO *FindByAddress(const AdapterList &adapters, const std::string &address) {
-  for (const IP_ADAPTER_INFO *a = adapters.get(); a; a = a->Next)
+  for (const IP_ADAPTER_INFO *a = adapters.Get(); a; a = a->Next)
     for (const IP_ADDR_STRING *e = &a->IpAddressList; e; e = e->Next)
       if (address == e->IpAddress.String)
         return a;
@@ -83,8 +83,8 @@ protected:
 #endif
 
 TEST_F(OneLinkTest, ListsTheLinkWithItsAddressesAndNotLoopback) {
-  AdapterList adapters;
-  ASSERT_NE(adapters.get(), nullptr);
+  AdapterList adapters(GetAdapterList());
+  ASSERT_NE(adapters.Get(), nullptr);
   EXPECT_EQ(FindByAddress(adapters, "127.0.0.1"), nullptr);
 
   const IP_ADAPTER_INFO *adapter = FindByAddress(adapters, link.address);
@@ -96,7 +96,7 @@ TEST_F(OneLinkTest, ListsTheLinkWithItsAddressesAndNotLoopback) {
 
 // The link is the only adapter and is not wireless: the id is its address's.
 TEST_F(OneLinkTest, MachineIdComesFromTheLinksHardwareAddress) {
-  AdapterList adapters;
+  AdapterList adapters(GetAdapterList());
   const IP_ADAPTER_INFO *adapter = FindByAddress(adapters, link.address);
   ASSERT_NE(adapter, nullptr);
   ASSERT_FALSE(IsWirelessDescription(adapter->Description)) << adapter->Description;
@@ -183,10 +183,10 @@ TEST_F(AdapterListTest, LibraryListAndMachineIdComeFromTheFirstWiredAdapter) {
       {{}, "00:1a:2b:3c:4d:5e", {}, "02:00:00:00:00:02"},
       {{"10.203.1.1/24"}, "02:00:00:00:00:03", {"10.203.1.2/24"}, "02:00:00:00:00:04"},
   }));
-  AdapterList adapters;
-  ASSERT_NE(adapters.get(), nullptr);
-  ASSERT_NE(adapters.get()->Next, nullptr);
-  EXPECT_EQ(adapters.get()->Next->Next, nullptr);
+  AdapterList adapters(GetAdapterList());
+  ASSERT_NE(adapters.Get(), nullptr);
+  ASSERT_NE(adapters.Get()->Next, nullptr);
+  EXPECT_EQ(adapters.Get()->Next->Next, nullptr);
 
   char id[MACHINE_ID_SIZE] = {};
   MakeMachineId(id);

@@ -100,9 +100,9 @@ TEST_P(WirelessProbeTest, ProbeTextTellsTheLinkAndTheIdSkipsWirelessAdapters) {
     }
   }
 
-  AdapterList adapters;
-  ASSERT_NE(adapters.get(), nullptr);
-  const PIP_ADAPTER_INFO first = adapters.get();
+  AdapterList adapters(GetAdapterList());
+  ASSERT_NE(adapters.Get(), nullptr);
+  const PIP_ADAPTER_INFO first = adapters.Get();
   EXPECT_EQ(first->Type, wireless[0] ? 71u : 6u);
   EXPECT_EQ(std::string(first->Description),
             (wireless[0] ? "Wireless adapter " : "") + Pair().LibraryLinkName(0));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "saved_network.h"
+#include "scoped_handle.h"
 #include "scoped_variable.h"
 #include "scratch_profile.h"
 #include "win32.h"
@@ -337,10 +338,12 @@ TEST_F(SavedNetworkTest, FullAndReadOnlyFileSystemsKeepTheEarlierName) {
   const std::string directory = profile_.Directory().string();
   ASSERT_EQ(::mount("fenmark-test", directory.c_str(), "tmpfs", 0, "size=64k"), 0)
       << std::strerror(errno);
-  struct Unmount {
-    std::string path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{directory};
+  struct MountTraits {
+    using handle_type = std::string;
+    static std::string Invalid() { return {}; }
+    static bool Close(const std::string &path) { return ::umount2(path.c_str(), MNT_DETACH) == 0; }
+  };
+  const fenmark::platform::ScopedHandle<MountTraits> mounted(directory);
 
   ASSERT_EQ(SaveOldProfileName(u"old"), 0u);
   {

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "probe_netns_fixture.h"
+#include "scoped_descriptor.h"
 #include "scratch_directory.h"
 
 namespace fenmark::test {
@@ -80,12 +81,12 @@ protected:
 
   // The host's exit status, or -1 when it did not end in time.
   int RunHostUnderMemcheck() {
-    const int here = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-    if (here < 0)
+    const platform::ScopedDescriptor here(open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC));
+    if (!here)
       return -1;
     int status = -1;
     {
-      NetnsChild host(here, {valgrind_, "--quiet", "--leak-check=full",
+      NetnsChild host(here.Get(), {valgrind_, "--quiet", "--leak-check=full",
                              "--show-leak-kinds=definite,indirect",
                              "--errors-for-leak-kinds=definite,indirect",
                              "--error-exitcode=" + std::to_string(MEMCHECK_ERROR_STATUS),
@@ -97,7 +98,6 @@ protected:
       status = host.Wait(10s).value_or(-1);
       hostOutput_ = host.Lines();
     }
-    close(here);
     return status;
   }
 

@@ -39,6 +39,7 @@
 #include "agent_prober.h"
 #include "probe_datagram.h"
 #include "probe_netns_fixture.h"
+#include "scoped_descriptor.h"
 
 namespace fenmark::test {
 namespace {
@@ -78,21 +79,6 @@ long SocketDrops(std::uint16_t localPort) {
   }
   return -1;
 }
-
-class Descriptor {
-public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor &) = delete;
-  Descriptor &operator=(const Descriptor &) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0)
-      close(fd_);
-  }
-  int Get() const { return fd_; }
-
-private:
-  int fd_;
-};
 
 // The agent's side of the barrage: waits for the probe, then sends to the
 // address and port that it came from. Its own accounting is what the
@@ -215,25 +201,23 @@ private:
 using HostileDatagramsTest = ProbeNetnsTest;
 
 // The agent's side of the link, listening where probes go.
-int OpenAgentSocket(const NetnsPair &pair) {
-  int fd = -1;
+platform::ScopedDescriptor OpenAgentSocket(const NetnsPair &pair) {
+  platform::ScopedDescriptor fd;
   pair.RunInAgentSide([&] {
-    fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    fd.Reset(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(PROBE_PORT);
     address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-      close(fd);
-      fd = -1;
-    }
+    if (fd && bind(fd.Get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+      fd.Reset();
   });
   return fd;
 }
 
 TEST_F(HostileDatagramsTest, CountsExactlyWhatTheRulesCountAndEndsAsUsual) {
   ASSERT_NO_FATAL_FAILURE(EnterLibrarySide({OneAddressLink()}));
-  const Descriptor agent(OpenAgentSocket(Pair()));
+  const platform::ScopedDescriptor agent = OpenAgentSocket(Pair());
   ASSERT_GE(agent.Get(), 0) << "cannot listen on the agent's side";
   ASSERT_FALSE(InInitialNetworkNamespace()) << "refusing to probe from the machine's own network";
   AceLogCapture log;

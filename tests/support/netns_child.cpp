@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace fenmark::test {
 
@@ -35,22 +36,20 @@ NetnsChild::NetnsChild(int netnsFd, const std::vector<std::string> &argv) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0)
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  platform::ScopedDescriptor readEnd(pipeEnds[0]);
+  platform::ScopedDescriptor writeEnd(pipeEnds[1]);
   pid_ = fork();
-  if (pid_ < 0) {
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
+  if (pid_ < 0)
     throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-  }
   if (pid_ == 0) {
     // Only async-signal-safe calls until exec: the parent may have threads.
     if (setns(netnsFd, CLONE_NEWNET) != 0)
       _exit(126);
-    dup2(pipeEnds[1], STDOUT_FILENO);
+    dup2(writeEnd.Get(), STDOUT_FILENO);
     execv(args[0], args.data());
     _exit(127);
   }
-  close(pipeEnds[1]);
-  output_ = pipeEnds[0];
+  output_ = std::move(readEnd);
 }
 
 NetnsChild::~NetnsChild() {
@@ -61,8 +60,6 @@ NetnsChild::~NetnsChild() {
       waitpid(pid_, nullptr, 0);
     }
   }
-  if (output_ >= 0)
-    close(output_);
 }
 
 std::optional<std::string> NetnsChild::ReadLine(std::chrono::milliseconds timeout) {
@@ -75,11 +72,11 @@ std::optional<std::string> NetnsChild::ReadLine(std::chrono::milliseconds timeou
       lines_.push_back(line);
       return line;
     }
-    pollfd waiting{output_, POLLIN, 0};
+    pollfd waiting{output_.Get(), POLLIN, 0};
     if (poll(&waiting, 1, MillisecondsUntil(deadline)) <= 0)
       return std::nullopt;
     char chunk[4096];
-    const ssize_t got = read(output_, chunk, sizeof chunk);
+    const ssize_t got = read(output_.Get(), chunk, sizeof chunk);
     if (got <= 0)
       return std::nullopt;
     pending_.append(chunk, static_cast<std::size_t>(got));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "scoped_descriptor.h"
+
 namespace fenmark::test {
 
 class NetnsChild {
@@ -37,7 +39,7 @@ public:
 
 private:
   pid_t pid_ = -1;
-  int output_ = -1;
+  platform::ScopedDescriptor output_;
   std::string pending_;
   std::vector<std::string> lines_;
   std::optional<int> status_;

@@ -41,28 +41,23 @@ std::string DestinationOf(msghdr &message) {
 
 NetnsListener::NetnsListener(const NetnsPair &pair, std::uint16_t port) {
   pair.RunInAgentSide([&] {
-    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (socket_ < 0)
+    socket_.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!socket_)
       throw SystemError("socket");
     const int on = 1;
-    setsockopt(socket_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    setsockopt(socket_.Get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
-    if (bind(socket_, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
+    if (bind(socket_.Get(), reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
       throw SystemError("bind listener");
   });
-}
-
-NetnsListener::~NetnsListener() {
-  if (socket_ >= 0)
-    close(socket_);
 }
 
 std::vector<CapturedDatagram> NetnsListener::Collect(std::chrono::milliseconds quiet) {
   std::vector<CapturedDatagram> captured;
   for (;;) {
-    pollfd waiting{socket_, POLLIN, 0};
+    pollfd waiting{socket_.Get(), POLLIN, 0};
     if (poll(&waiting, 1, static_cast<int>(quiet.count())) <= 0)
       return captured;
     char buffer[65536];
@@ -76,7 +71,7 @@ std::vector<CapturedDatagram> NetnsListener::Collect(std::chrono::milliseconds q
     message.msg_iovlen = 1;
     message.msg_control = control;
     message.msg_controllen = sizeof control;
-    const ssize_t got = recvmsg(socket_, &message, 0);
+    const ssize_t got = recvmsg(socket_.Get(), &message, 0);
     if (got < 0)
       return captured;
     captured.push_back({std::string(buffer, static_cast<std::size_t>(got)),

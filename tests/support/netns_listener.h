@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "netns_pair.h"
+#include "scoped_descriptor.h"
 
 namespace fenmark::test {
 
@@ -25,13 +26,12 @@ public:
   NetnsListener(const NetnsPair &pair, std::uint16_t port);
   NetnsListener(const NetnsListener &) = delete;
   NetnsListener &operator=(const NetnsListener &) = delete;
-  ~NetnsListener();
 
   // Every datagram that arrives until none has come for the quiet time.
   std::vector<CapturedDatagram> Collect(std::chrono::milliseconds quiet);
 
 private:
-  int socket_ = -1;
+  platform::ScopedDescriptor socket_;
 };
 
 } // namespace fenmark::test

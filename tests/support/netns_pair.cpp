@@ -112,38 +112,37 @@ void RemoveLeftovers() {
 // it: once the process has a private mount namespace, namespaces added
 // later are not mounted in it. A child goes back, joins the namespace, and
 // the parent opens it through the child's /proc entry.
-int OpenNamedNetworkNamespace(const std::string &name) {
+platform::ScopedDescriptor OpenNamedNetworkNamespace(const std::string &name) {
+  using platform::ScopedDescriptor;
   const std::string path = "/run/netns/" + name;
-  int joined[2];
-  int release[2];
-  if (pipe2(joined, O_CLOEXEC) != 0)
-    return -1;
-  if (pipe2(release, O_CLOEXEC) != 0) {
-    close(joined[0]);
-    close(joined[1]);
-    return -1;
-  }
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0)
+    return {};
+  ScopedDescriptor joinedRead(ends[0]), joinedWrite(ends[1]);
+  if (pipe2(ends, O_CLOEXEC) != 0)
+    return {};
+  ScopedDescriptor releaseRead(ends[0]), releaseWrite(ends[1]);
   const pid_t child = fork();
   if (child == 0) {
-    // Only async-signal-safe calls: the parent may have threads.
-    close(release[1]);
+    // Only async-signal-safe calls: the parent may have threads. The child
+    // ends in _exit, so nothing it owns closes twice.
+    releaseWrite.Reset();
     char byte = 0;
     const int fd = JoinInitialMountNamespace() ? open(path.c_str(), O_RDONLY) : -1;
     if (fd >= 0 && setns(fd, CLONE_NEWNET) == 0)
       byte = 1;
-    if (write(joined[1], &byte, 1) == 1)
-      while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
+    if (write(joinedWrite.Get(), &byte, 1) == 1)
+      while (read(releaseRead.Get(), &byte, 1) < 0 && errno == EINTR) {
       }
     _exit(0);
   }
-  close(joined[1]);
-  close(release[0]);
-  int fd = -1;
+  joinedWrite.Reset();
+  releaseRead.Reset();
+  ScopedDescriptor fd;
   char byte = 0;
-  if (child > 0 && read(joined[0], &byte, 1) == 1 && byte == 1)
-    fd = open(("/proc/" + std::to_string(child) + "/ns/net").c_str(), O_RDONLY | O_CLOEXEC);
-  close(release[1]); // lets the child end
-  close(joined[0]);
+  if (child > 0 && read(joinedRead.Get(), &byte, 1) == 1 && byte == 1)
+    fd.Reset(open(("/proc/" + std::to_string(child) + "/ns/net").c_str(), O_RDONLY | O_CLOEXEC));
+  releaseWrite.Reset(); // lets the child end
   if (child > 0)
     waitpid(child, nullptr, 0);
   return fd;
@@ -204,7 +203,7 @@ bool InInitialNetworkNamespace() {
 }
 
 bool NetnsPair::InLibrarySide() const {
-  return CurrentNetworkNamespace() == IdOf("/proc/self/fd/" + std::to_string(libraryFd_));
+  return CurrentNetworkNamespace() == IdOf("/proc/self/fd/" + std::to_string(libraryFd_.Get()));
 }
 
 NetnsPair::NetnsPair(const std::vector<VethLink> &links)
@@ -255,16 +254,13 @@ void NetnsPair::Create(const std::vector<VethLink> &links) {
   Run({"ip", "-n", agent, "link", "set", "lo", "up"});
   libraryFd_ = OpenNamedNetworkNamespace(lib);
   agentFd_ = OpenNamedNetworkNamespace(agent);
-  if (libraryFd_ < 0 || agentFd_ < 0)
+  if (!libraryFd_ || !agentFd_)
     throw std::runtime_error("cannot open the namespaces just made");
 }
 
 void NetnsPair::Remove() {
-  for (int *fd : {&libraryFd_, &agentFd_}) {
-    if (*fd >= 0)
-      close(*fd);
-    *fd = -1;
-  }
+  libraryFd_.Reset();
+  agentFd_.Reset();
   if (!created_)
     return;
   created_ = false;
@@ -277,7 +273,7 @@ void NetnsPair::EnterLibrarySide() {
   // earlier would stay behind on the machine's own network.
   if (ThreadCount() != 1)
     throw std::runtime_error("the library's side must be entered before any thread starts");
-  if (setns(libraryFd_, CLONE_NEWNET) != 0)
+  if (setns(libraryFd_.Get(), CLONE_NEWNET) != 0)
     throw SystemError("setns " + libraryNamespace_);
 
   // /sys shows the interfaces of the namespace that mounted it; a mount
@@ -311,7 +307,7 @@ void NetnsPair::RunInAgentSide(const std::function<void()> &work) const {
   std::exception_ptr failure;
   std::thread worker([&] {
     try {
-      if (setns(agentFd_, CLONE_NEWNET) != 0)
+      if (setns(agentFd_.Get(), CLONE_NEWNET) != 0)
         throw SystemError("setns " + agentNamespace_);
       work();
     } catch (...) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "scoped_descriptor.h"
+
 namespace fenmark::test {
 
 // Empty when namespace tests can run here; otherwise the reason they cannot,
@@ -60,7 +62,7 @@ public:
   bool InLibrarySide() const;
 
   // An open descriptor of the agent's side, for setns in a child process.
-  int AgentNamespaceFd() const { return agentFd_; }
+  int AgentNamespaceFd() const { return agentFd_.Get(); }
 
 private:
   void Create(const std::vector<VethLink> &links);
@@ -69,8 +71,8 @@ private:
   std::string prefix_;
   std::string libraryNamespace_;
   std::string agentNamespace_;
-  int libraryFd_ = -1;
-  int agentFd_ = -1;
+  platform::ScopedDescriptor libraryFd_;
+  platform::ScopedDescriptor agentFd_;
   bool created_ = false;
 };
 

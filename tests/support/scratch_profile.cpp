@@ -25,12 +25,7 @@ std::filesystem::path ScratchProfile::MakeDirectory() {
 }
 
 ScratchProfile::ScratchProfile()
-    : directory_(MakeDirectory()), userProfile_("USERPROFILE", directory_.string()) {}
-
-ScratchProfile::~ScratchProfile() {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
-}
+    : directory_(MakeDirectory()), userProfile_("USERPROFILE", Directory().string()) {}
 
 std::optional<std::string> ScratchProfile::SettingsFileBytes() const {
   if (!std::filesystem::is_regular_file(SettingsFile()))
@@ -61,8 +56,8 @@ void ScratchProfile::WriteSettingsFile(const std::string &bytes) const {
 
 std::vector<std::string> ScratchProfile::Entries() const {
   std::vector<std::string> names;
-  for (const auto &entry : std::filesystem::recursive_directory_iterator(directory_))
-    names.push_back(entry.path().lexically_relative(directory_).string());
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(Directory()))
+    names.push_back(entry.path().lexically_relative(Directory()).string());
   return names;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scoped_variable.h"
+#include "scratch_tree.h"
 
 namespace fenmark::test {
 
@@ -17,12 +18,9 @@ public:
   ScratchProfile();
   ScratchProfile(const ScratchProfile &) = delete;
   ScratchProfile &operator=(const ScratchProfile &) = delete;
-  // Removes the directory with what is in it; USERPROFILE gets its value back.
-  ~ScratchProfile();
-
-  const std::filesystem::path &Directory() const { return directory_; }
+  const std::filesystem::path &Directory() const { return directory_.Get(); }
   // Where the library keeps the displaced network's name.
-  std::filesystem::path SettingsFile() const { return directory_ / "qevadhoc.ini"; }
+  std::filesystem::path SettingsFile() const { return Directory() / "qevadhoc.ini"; }
   // The settings file's bytes; nullopt when there is no such file.
   std::optional<std::string> SettingsFileBytes() const;
   // The settings file's text in UTF-8: decoded from UTF-16 after its
@@ -37,7 +35,9 @@ public:
 private:
   static std::filesystem::path MakeDirectory();
 
-  std::filesystem::path directory_;
+  // Going, USERPROFILE gets its value back, then the directory goes with
+  // what is in it.
+  ScratchTree directory_;
   ScopedVariable userProfile_;
 };
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "scoped_descriptor.h"
+
 namespace fenmark::test {
 
 namespace {
@@ -16,22 +18,11 @@ using namespace std::chrono_literals;
 
 // Children start in the namespace the calling thread is in, which for a
 // round trip is the test's own.
-class OwnNamespace {
-public:
-  OwnNamespace() : fd_(open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0)
-      throw std::runtime_error("cannot open the thread's network namespace");
-  }
-  ~OwnNamespace() { close(fd_); }
-  int Fd() const { return fd_; }
-
-private:
-  int fd_;
-};
-
 std::unique_ptr<NetnsChild> Start(const std::vector<std::string> &argv) {
-  OwnNamespace ns;
-  return std::make_unique<NetnsChild>(ns.Fd(), argv);
+  const platform::ScopedDescriptor ns(open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC));
+  if (!ns)
+    throw std::runtime_error("cannot open the thread's network namespace");
+  return std::make_unique<NetnsChild>(ns.Get(), argv);
 }
 
 std::filesystem::path ScratchDirectory(const char *pattern) {

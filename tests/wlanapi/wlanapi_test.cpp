@@ -11,6 +11,7 @@
 
 #include "adhoc_profile.h"
 #include "private_bus.h"
+#include "scoped_handle.h"
 #include "text_convert.h"
 #include "win32.h"
 
@@ -20,6 +21,13 @@ namespace {
 using Json = nlohmann::json;
 using testing::ElementsAre;
 using platform::Utf8ToUtf16;
+
+struct ClientHandleTraits {
+  using handle_type = HANDLE;
+  static HANDLE Invalid() { return nullptr; }
+  static bool Close(HANDLE handle) { return WlanCloseHandle(handle, nullptr) == ERROR_SUCCESS; }
+};
+using ClientHandle = platform::ScopedHandle<ClientHandleTraits>;
 
 const std::string UTF8_CAFE = "Caf\u00e9 \u2615 \u5bb6";
 
@@ -79,10 +87,6 @@ protected:
       FAIL() << error.what();
     }
   }
-  void TearDown() override {
-    if (handle_)
-      WlanCloseHandle(handle_, nullptr);
-  }
 
   void Load(const Json &scenario) { mock_->Load(scenario); }
   Json State() const { return mock_->State(); }
@@ -90,10 +94,12 @@ protected:
   HANDLE Handle() {
     if (!handle_) {
       DWORD version = 0;
-      EXPECT_EQ(WlanOpenHandle(2, nullptr, &version, &handle_), 0u);
+      HANDLE opened = nullptr;
+      EXPECT_EQ(WlanOpenHandle(2, nullptr, &version, &opened), 0u);
       EXPECT_EQ(version, 2u);
+      handle_.Reset(opened);
     }
-    return handle_;
+    return handle_.Get();
   }
 
   std::vector<WLAN_INTERFACE_INFO> Interfaces() {
@@ -165,7 +171,7 @@ protected:
 
   std::unique_ptr<PrivateBus> bus_;
   std::unique_ptr<MockNetworkManager> mock_;
-  HANDLE handle_ = nullptr;
+  ClientHandle handle_;
 };
 
 TEST_F(WlanApiTest, InterfacesAreTheWifiDevicesWithStableGuids) {
@@ -361,6 +367,18 @@ TEST_F(WlanApiTest, ConnectToANameOutsideAscii) {
   EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on '" + UTF8_CAFE + "'"));
 }
 
+// A lone surrogate is refused, not replaced: replaced, the name would be
+// another profile's, and that one would be joined.
+TEST_F(WlanApiTest, RefusesANameThatIsNotUtf16RatherThanJoinAnother) {
+  Json scenario = HomeScenario();
+  scenario["connections"].push_back(Connection("bad \xEF\xBF\xBD half", "replaced"));
+  Load(scenario);
+  const Json before = State();
+  EXPECT_EQ(Connect(Guid(), std::u16string(u"bad \xD800 half")), ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(State(), before) << "nothing was asked of the service";
+  EXPECT_EQ(Connect(Guid(), u"bad \uFFFD half"), 0u) << "the profile itself is reachable";
+}
+
 // NetworkManager does not keep ids unique. A connection bound to the
 // interface wins over one that any interface may use, then the most
 // recently used one.
@@ -459,7 +477,7 @@ TEST_F(WlanApiTest, BadArgumentsAndHandles) {
   EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on 'home'")) << "nothing changed";
   EXPECT_EQ(WlanCloseHandle(handle, nullptr), 0u);
   EXPECT_EQ(WlanCloseHandle(handle, nullptr), ERROR_INVALID_HANDLE);
-  handle_ = nullptr;
+  (void)handle_.Release(); // closed above, twice on purpose
 }
 
 // Each call that changes something, refused: by NetworkManager itself

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "scoped_descriptor.h"
+
 int DisableResetReports(ACE_SOCK_Dgram &) { return 0; }
 
 bool WakePendingReceive(ACE_SOCK_Dgram &socket) {
@@ -20,11 +22,10 @@ bool WakePendingReceive(ACE_SOCK_Dgram &socket) {
   // thread can never receive on a number that has been given to something
   // else meanwhile.
   ACE_OS::shutdown(handle, ACE_SHUTDOWN_BOTH);
-  const int silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (silent < 0)
+  const fenmark::platform::ScopedDescriptor silent(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!silent)
     return true;
-  ::shutdown(silent, SHUT_RDWR);
-  dup3(silent, handle, O_CLOEXEC);
-  ::close(silent);
+  ::shutdown(silent.Get(), SHUT_RDWR);
+  dup3(silent.Get(), handle, O_CLOEXEC);
   return true;
 }

@@ -7,59 +7,43 @@
 #include <string>
 #include <vector>
 
+#include "scoped_handle.h"
+
 namespace {
 
 const BYTE UTF16_MARK[] = {0xFF, 0xFE};
 const BYTE UTF8_MARK[] = {0xEF, 0xBB, 0xBF};
 
-class FileHandle {
-public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle &) = delete;
-  FileHandle &operator=(const FileHandle &) = delete;
-  ~FileHandle() { Close(); }
-
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-  bool Close() {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
-  }
-
-private:
-  HANDLE handle_;
+// CreateFileW's handle: INVALID_HANDLE_VALUE, not null, means none.
+struct FileHandleTraits {
+  using handle_type = HANDLE;
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static bool Close(HANDLE handle) { return CloseHandle(handle) != FALSE; }
 };
 
-// Removes the temporary file unless it was moved into place.
-class TemporaryFile {
-public:
-  TemporaryFile() = default;
-  TemporaryFile(const TemporaryFile &) = delete;
-  TemporaryFile &operator=(const TemporaryFile &) = delete;
-  ~TemporaryFile() {
-    if (path_[0] && !kept_)
-      DeleteFileW(path_);
-  }
-
-  // A new, empty file of a unique name in the directory of `target`, so
-  // that the final move stays on one volume.
-  DWORD Create(LPCWSTR target) {
-    WCHAR directory[MAX_PATH];
-    lstrcpynW(directory, target, MAX_PATH);
-    if (!PathRemoveFileSpecW(directory))
-      return ERROR_PATH_NOT_FOUND;
-    if (!GetTempFileNameW(directory, L"qev", 0, path_))
-      return GetLastError();
-    return ERROR_SUCCESS;
-  }
-  LPCWSTR Path() const { return path_; }
-  void Keep() { kept_ = true; }
-
-private:
-  WCHAR path_[MAX_PATH] = {};
-  bool kept_ = false;
+// A temporary file, removed unless it was moved into place.
+struct TemporaryPathTraits {
+  using handle_type = std::wstring;
+  static std::wstring Invalid() { return {}; }
+  static bool Close(const std::wstring &path) { return DeleteFileW(path.c_str()) != FALSE; }
 };
+
+using FileHandle = fenmark::platform::ScopedHandle<FileHandleTraits>;
+using TemporaryPath = fenmark::platform::ScopedHandle<TemporaryPathTraits>;
+
+// A new, empty file of a unique name in the directory of `target`, so that
+// the final move stays on one volume.
+DWORD CreateTemporaryBeside(LPCWSTR target, TemporaryPath &temporary) {
+  WCHAR directory[MAX_PATH];
+  lstrcpynW(directory, target, MAX_PATH);
+  if (!PathRemoveFileSpecW(directory))
+    return ERROR_PATH_NOT_FOUND;
+  WCHAR path[MAX_PATH] = {};
+  if (!GetTempFileNameW(directory, L"qev", 0, path))
+    return GetLastError();
+  temporary.Reset(path);
+  return ERROR_SUCCESS;
+}
 
 bool StartsWith(const std::vector<BYTE> &bytes, const BYTE *mark, std::size_t length) {
   return bytes.size() >= length && std::equal(mark, mark + length, bytes.begin());
@@ -113,12 +97,12 @@ DWORD DecodeEightBit(const std::vector<BYTE> &bytes, std::wstring &text) {
 // The mark and the text, written to a temporary file that then replaces
 // `path` in one step: a reader finds the old file or the new one.
 DWORD ReplaceWithUtf16(LPCWSTR path, const std::wstring &text) {
-  TemporaryFile temporary;
-  DWORD error = temporary.Create(path);
+  TemporaryPath temporary;
+  DWORD error = CreateTemporaryBeside(path, temporary);
   if (error != ERROR_SUCCESS)
     return error;
-  FileHandle file(CreateFileW(temporary.Path(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(temporary.Get().c_str(), GENERIC_WRITE, 0, nullptr,
+                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid())
     return GetLastError();
   error = WriteAll(file.Get(), UTF16_MARK, sizeof UTF16_MARK);
@@ -130,9 +114,10 @@ DWORD ReplaceWithUtf16(LPCWSTR path, const std::wstring &text) {
     error = GetLastError();
   if (error != ERROR_SUCCESS)
     return error;
-  if (!MoveFileExW(temporary.Path(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (!MoveFileExW(temporary.Get().c_str(), path,
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return GetLastError();
-  temporary.Keep();
+  (void)temporary.Release(); // moved into place: no longer ours to remove
   return ERROR_SUCCESS;
 }
 
