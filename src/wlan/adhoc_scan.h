@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "fenmark/fenmark.h"
+
 #include "win32.h"
 #include "wlan_records.h"
 
@@ -49,9 +51,12 @@ AdhocScan ScanForAdhocNetwork(WlanService &service, LPCWSTR adhocName,
                               const ReadRetry &retry = {});
 
 // Runs `read` until it succeeds or the tries are spent; its last result.
+// A missing entry point does not come back: it is not tried again.
 template <typename Read> DWORD ReadWithRetry(const ReadRetry &retry, Read &&read) {
   DWORD result = read();
-  for (DWORD tried = 1; result != ERROR_SUCCESS && tried < retry.tries; ++tried) {
+  for (DWORD tried = 1; result != ERROR_SUCCESS && result != FENMARK_API_NOT_AVAILABLE &&
+                        tried < retry.tries;
+       ++tried) {
     Sleep(retry.pauseMilliseconds);
     result = read();
   }

@@ -260,6 +260,9 @@ struct FailureRow {
   // Breaks something before the start, or between the start and the stop.
   std::function<void(RoundTripTest &)> before = nullptr;
   std::function<void(RoundTripTest &)> between = nullptr;
+  // The service completes requests later: the states are read once it has
+  // done what it was asked.
+  bool settle = false;
 };
 
 void PrintTo(const FailureRow &row, std::ostream *out) { *out << row.name; }
@@ -302,7 +305,7 @@ TEST_P(FailureRowTest, TheUserKeepsTheirNetwork) {
   const FailureRow &row = GetParam();
   Json itf = row.scenario;
   Json scenario = Scenario({});
-  for (const char *member : {"failures", "adhocNeverForms"}) {
+  for (const char *member : {"failures", "adhocNeverForms", "adhocOutcome", "connectDelay"}) {
     if (itf.contains(member))
       scenario[member] = itf[member];
     itf.erase(member);
@@ -316,12 +319,18 @@ TEST_P(FailureRowTest, TheUserKeepsTheirNetwork) {
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, row.startResult);
   EXPECT_EQ(Inside(context).adhocStarted, 1u);
+  if (row.settle)
+    sim_->Settle();
   EXPECT_EQ(InterfaceState(), row.afterStart);
   if (row.between)
     row.between(*this);
 
   EXPECT_EQ(Stop(context), row.stopResult);
+  if (row.settle)
+    sim_->Settle();
   EXPECT_EQ(InterfaceState(), row.afterStop);
+  EXPECT_THAT(Profiles(), testing::Not(testing::Contains("qevadhoc")))
+      << "no open WEP network of ours is left behind";
   ExpectBlocksAndHandleReleased();
   // No request ever named an empty profile.
   for (const Json &connect : sim_->CallsTo("WlanConnect"))
@@ -350,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"NetworkListUnreadable",
                    WithFailure(OnNetwork("home"), "WlanGetAvailableNetworkList",
                                ERROR_NDIS_DOT11_POWER_STATE_INVALID),
-                   ERROR_NDIS_DOT11_POWER_STATE_INVALID, kHomeLine, ERROR_NO_NETWORK, kHomeLine},
+                   ERROR_NDIS_DOT11_POWER_STATE_INVALID, kHomeLine,
+                   ERROR_NDIS_DOT11_POWER_STATE_INVALID, kHomeLine},
         // Refused after the interface left its network: it is sent back
         // before the start returns; the stop then only removes the profile.
         FailureRow{"AdhocConnectionRefused",
@@ -359,16 +369,73 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"AdhocProfileRefused",
                    WithFailure(OnNetwork("home"), "WlanSetProfile", ERROR_BAD_PROFILE),
                    ERROR_NOT_FOUND, kHomeLine, ERROR_NO_NETWORK, kHomeLine},
-        // Accepted, and the network never forms: the stop asks for the
-        // saved network again.
+        // Accepted, and the attempt fails after a while: the start sees it
+        // and goes back before it says so; the stop only removes the
+        // profile.
+        FailureRow{"AdhocNetworkFailsToForm",
+                   [] {
+                     Json scenario = OnNetwork("home");
+                     scenario["adhocOutcome"] = "fails";
+                     scenario["connectDelay"] = {{"polls", 3}};
+                     return scenario;
+                   }(),
+                   FENMARK_ADHOC_NOT_FORMED, kHomeLine, ERROR_NO_NETWORK, kHomeLine, nullptr,
+                   nullptr, true},
+        // Accepted, and the interface goes idle at once: after a short
+        // grace, that too is a failure.
         FailureRow{"AdhocNetworkNeverForms",
                    [] {
                      Json scenario = OnNetwork("home");
                      scenario["adhocNeverForms"] = true;
                      return scenario;
                    }(),
-                   0, "disconnected on ''", ERROR_NO_NETWORK, kHomeLine},
-        // The way back is refused: the stop says so.
+                   FENMARK_ADHOC_NOT_FORMED, kHomeLine, ERROR_NO_NETWORK, kHomeLine},
+        // The network forms after a few readings: success, and the stop
+        // takes the user back.
+        FailureRow{"AdhocNetworkFormsAfterAWhile",
+                   [] {
+                     Json scenario = OnNetwork("home");
+                     scenario["connectDelay"] = {{"polls", 4}};
+                     return scenario;
+                   }(),
+                   0, "ad_hoc_network_formed on 'qevadhoc'", 0, kHomeLine, nullptr, nullptr, true},
+        // The driver cannot form an ad hoc network: found out first.
+        FailureRow{"DriverWithoutAdhoc",
+                   [] {
+                     Json scenario = OnNetwork("home");
+                     scenario["adhocPairs"] = Json::array();
+                     return scenario;
+                   }(),
+                   FENMARK_NOT_SUPPORTED, kHomeLine, ERROR_NO_NETWORK, kHomeLine},
+        // Joining a network that no listing names: left alone.
+        FailureRow{"BusyAtTheStart",
+                   [] {
+                     Json scenario = OnNetwork("home");
+                     scenario["state"] = "associating";
+                     return scenario;
+                   }(),
+                   FENMARK_BUSY, "associating on 'home'", ERROR_NO_NETWORK,
+                   "associating on 'home'"},
+        // The saved name is gone or cannot be read at the stop: the
+        // interface still leaves the ad hoc network, whose profile goes, and
+        // the result says why.
+        FailureRow{"SettingsFileRemovedBeforeTheStop", OnNetwork("home"), 0,
+                   "ad_hoc_network_formed on 'qevadhoc'", ERROR_FILE_NOT_FOUND,
+                   "disconnected on ''", nullptr,
+                   [](RoundTripTest &test) {
+                     std::filesystem::remove(static_cast<FailureRowTest &>(test).Home().Path() /
+                                             "qevadhoc.ini");
+                   }},
+        FailureRow{"SettingsFileUnreadableBeforeTheStop", OnNetwork("home"), 0,
+                   "ad_hoc_network_formed on 'qevadhoc'", ERROR_ACCESS_DENIED,
+                   "disconnected on ''", nullptr,
+                   [](RoundTripTest &test) {
+                     const auto file =
+                         static_cast<FailureRowTest &>(test).Home().Path() / "qevadhoc.ini";
+                     std::filesystem::remove(file);
+                     std::filesystem::create_directory(file);
+                   }},
+        // The way back is refused, also when tried again: the stop says so.
         FailureRow{"SavedProfileDeletedMeanwhile", OnNetwork("home"), 0,
                    "ad_hoc_network_formed on 'qevadhoc'", ERROR_NOT_FOUND, "disconnected on ''",
                    nullptr,

@@ -150,7 +150,7 @@ TEST_F(SavedNetworkTest, ReadsAFileLeftBehind) {
       {"[wlan]\r\nold_profile_name=office\r\n", u"office", 0},
       {"[other]\r\nold_profile_name=elsewhere\r\n[WLAN]\r\nOLD_PROFILE_NAME=office\r\n",
        u"office", 0},
-      {"[wlan]\r\nsomething_else=1\r\n", u"", 0},
+      {"[wlan]\r\nsomething_else=1\r\n", u"", ERROR_FILE_NOT_FOUND},
       {"[wlan]\r\nold_profile_name=" + tooLong + "\r\n", u"", ERROR_INVALID_NAME},
   };
   for (const auto &c : cases) {
@@ -162,8 +162,12 @@ TEST_F(SavedNetworkTest, ReadsAFileLeftBehind) {
   }
 }
 
-TEST_F(SavedNetworkTest, LoadWithoutAFileGivesEmptyAndCreatesNone) {
-  EXPECT_EQ(Load(), u"");
+// No file is no saved name, which after a switch means a lost one; an empty
+// name (an idle interface) is saved as such and reads back as such.
+TEST_F(SavedNetworkTest, LoadWithoutAFileSaysSoAndCreatesNone) {
+  DWORD loaded = 99;
+  EXPECT_EQ(Load(&loaded), u"");
+  EXPECT_EQ(loaded, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(profile_.Entries(), Names{});
 }
 
@@ -302,7 +306,7 @@ TEST_F(SavedNetworkTest, FilesThatCannotBeUsedGiveTheirErrorNumbers) {
   const Case cases[] = {
       {"profile directory missing",
        [&] { std::filesystem::remove_all(profile_.Directory()); },
-       ERROR_PATH_NOT_FOUND, 0},
+       ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND},
       {"qevadhoc.ini is a directory",
        [&] { std::filesystem::create_directory(file); },
        ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED},

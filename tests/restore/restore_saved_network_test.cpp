@@ -47,7 +47,7 @@ TEST_P(RestoreSavedNetworkTest, TakesItsPath) {
   std::optional<std::string> settingsBefore = SettingsFileBytes();
   std::vector<std::string> stateBefore = InterfaceSummary();
 
-  EXPECT_EQ(RestoreSavedNetwork(Service()), c.result);
+  EXPECT_EQ(RestoreSavedNetwork(Service(), kTestPacing), c.result);
 
   EXPECT_THAT(CallSummary(), ElementsAreArray(c.calls));
   ExpectConstantArguments();
@@ -85,10 +85,15 @@ const RestoreCase kPaths[] = {
      .missing = "WlanEnumInterfaces",
      .result = FENMARK_API_NOT_AVAILABLE,
      .calls = {}},
+    // A fault that lasts is reported; one that passes is ridden out.
     {.name = "EnumerationFails",
      .scenario = MovedOnto().Fail("WlanEnumInterfaces", ERROR_SERVICE_NOT_ACTIVE),
      .result = ERROR_SERVICE_NOT_ACTIVE,
-     .calls = {"enum"}},
+     .calls = {"enum", "enum", "enum"}},
+    {.name = "EnumerationFailsOnce",
+     .scenario = MovedOnto().Fail("WlanEnumInterfaces", ERROR_SERVICE_NOT_ACTIVE, -1, 1),
+     .calls = {"enum", "enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'"},
+     .after = {{kBackHome}}},
     {.name = "NoInterface",
      .scenario = WlanScenario(),
      .result = FENMARK_NO_WIRELESS_INTERFACE,
@@ -117,8 +122,13 @@ const RestoreCase kEdgeCases[] = {
     {.name = "UnreadableFirstInterfaceSkipped",
      .scenario = OnAdhoc(WlanScenario().Interface("connected", "home", {kHome}))
                      .Fail("WlanGetAvailableNetworkList", ERROR_NDIS_DOT11_POWER_STATE_INVALID, 0),
-     .calls = {"enum", "list 0", "list 1", "disconnect 1", "delete 1 'qevadhoc'", "connect 1 'home'"},
+     .calls = {"enum", "list 0", "list 0", "list 0", "list 1", "disconnect 1", "delete 1 'qevadhoc'",
+               "connect 1 'home'"},
      .after = {{kBackHome, kBackHome}}},
+    {.name = "ListReadFailsOnce",
+     .scenario = MovedOnto().Fail("WlanGetAvailableNetworkList", ERROR_SERVICE_NOT_ACTIVE, 0, 1),
+     .calls = {"enum", "list 0", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'"},
+     .after = {{kBackHome}}},
     // The lists of the second and third interfaces are never requested.
     {.name = "ListedOnFirstAndThird",
      .scenario = MovedOnto()
@@ -136,12 +146,15 @@ const RestoreCase kEdgeCases[] = {
      .result = FENMARK_NO_NETWORK,
      .calls = {"enum", "list 0", "delete 0 'qevadhoc'"},
      .after = {{"disconnecting on '' []"}}},
-    // The interface was idle before the start: nothing to go back to.
-    {.name = "NoSavedName",
+    // A switch always saves a name, empty for an idle interface: one that is
+    // gone was lost. The interface still leaves the ad hoc network.
+    {.name = "SavedNameLost",
      .scenario = MovedOnto(),
      .saved = std::nullopt,
+     .result = ERROR_FILE_NOT_FOUND,
      .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'"},
      .after = {{"disconnected on '' [home]"}}},
+    // The interface was idle before the start: nothing to go back to.
     {.name = "EmptySavedName",
      .scenario = MovedOnto(),
      .saved = "",
@@ -160,7 +173,8 @@ const RestoreCase kEdgeCases[] = {
     {.name = "SavedProfileGone",
      .scenario = WlanScenario().Interface("ad_hoc_network_formed", "qevadhoc", {kAdhocConnected}),
      .result = ERROR_NOT_FOUND,
-     .calls = kRestoreOn0,
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'",
+               "connect 0 'home'", "connect 0 'home'"},
      .after = {{"disconnected on '' []"}}},
     {.name = "DeleteFails",
      .scenario = MovedOnto().Fail("WlanDeleteProfile", ERROR_ACCESS_DENIED),
@@ -169,8 +183,14 @@ const RestoreCase kEdgeCases[] = {
     {.name = "ReconnectFails",
      .scenario = MovedOnto().Fail("WlanConnect", ERROR_ACCESS_DENIED),
      .result = ERROR_ACCESS_DENIED,
-     .calls = kRestoreOn0,
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'",
+               "connect 0 'home'", "connect 0 'home'"},
      .after = {{"disconnected on '' [home]"}}},
+    {.name = "ReconnectFailsOnce",
+     .scenario = MovedOnto().Fail("WlanConnect", ERROR_ACCESS_DENIED, -1, 1),
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'",
+               "connect 0 'home'"},
+     .after = {{kBackHome}}},
     // The rest of the path still runs.
     {.name = "DisconnectFails",
      .scenario = MovedOnto().Fail("WlanDisconnect", ERROR_ACCESS_DENIED),
@@ -194,17 +214,18 @@ const RestoreCase kEdgeCases[] = {
      .result = FENMARK_API_NOT_AVAILABLE,
      .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'"},
      .after = {{"disconnected on '' [home]"}}},
-    // Nothing deleted, nothing disconnected.
+    // Nothing deleted, nothing disconnected, and a list that cannot be read
+    // is not a network that is not listed: its error is the result.
     {.name = "EveryListReadFails",
      .scenario = MovedOnto()
                      .Interface("connected", "home", {kHome, kAdhoc})
                      .Fail("WlanGetAvailableNetworkList", ERROR_NDIS_DOT11_POWER_STATE_INVALID),
-     .result = FENMARK_NO_NETWORK,
-     .calls = {"enum", "list 0", "list 1"}},
+     .result = ERROR_NDIS_DOT11_POWER_STATE_INVALID,
+     .calls = {"enum", "list 0", "list 0", "list 0", "list 1", "list 1", "list 1"}},
     {.name = "NetworkListMissing",
      .scenario = MovedOnto(),
      .missing = "WlanGetAvailableNetworkList",
-     .result = FENMARK_NO_NETWORK,
+     .result = FENMARK_API_NOT_AVAILABLE,
      .calls = {"enum"}},
     {.name = "FreeMemoryMissing",
      .scenario = MovedOnto(),
@@ -220,6 +241,31 @@ const RestoreCase kEdgeCases[] = {
                      .Stores("home", "infrastructure"),
      .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc-adhoc'", "connect 0 'home'"},
      .after = {{"connected on 'home' [qevadhoc,home]"}}},
+};
+
+// The ad hoc connection is still being made when the stop comes: the stop
+// takes the whole way back, whether the service says so through the
+// interface's current connection or, without the query, the busy interface
+// lists the network.
+const RestoreCase kForming[] = {
+    {.name = "AssociatingOnTheAdhocProfile",
+     .scenario = WlanScenario()
+                     .Interface("associating", "qevadhoc", {kAdhoc})
+                     .Stores("home", "infrastructure"),
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'"},
+     .after = {{kBackHome}}},
+    {.name = "AssociatingWithoutTheQuery",
+     .scenario = WlanScenario()
+                     .Interface("associating", "qevadhoc", {kAdhoc})
+                     .Stores("home", "infrastructure"),
+     .missing = "WlanQueryInterface",
+     .calls = {"enum", "list 0", "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'"},
+     .after = {{kBackHome}}},
+    // A query that keeps failing tells nothing: the listing decides.
+    {.name = "QueryFailsOnAFormedNetwork",
+     .scenario = MovedOnto().Fail("WlanQueryInterface", ERROR_SERVICE_NOT_ACTIVE),
+     .calls = kRestoreOn0,
+     .after = {{kBackHome}}},
 };
 
 // The ad hoc network is listed but the interface is not on it.
@@ -239,7 +285,8 @@ const RestoreCase kNotOnIt[] = {
                      .Stores("home", "infrastructure")
                      .Fail("WlanConnect", ERROR_ACCESS_DENIED),
      .result = ERROR_ACCESS_DENIED,
-     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'"},
+     .calls = {"enum", "list 0", "delete 0 'qevadhoc'", "connect 0 'home'", "connect 0 'home'",
+               "connect 0 'home'"},
      .after = {{"disconnected on '' [home]"}}},
     {.name = "NeverFormedFromAnIdleInterface",
      .scenario = WlanScenario().Interface("disconnected", "", {kAdhoc}),
@@ -261,6 +308,8 @@ std::string CaseName(const ::testing::TestParamInfo<RestoreCase> &info) { return
 
 INSTANTIATE_TEST_SUITE_P(Paths, RestoreSavedNetworkTest, ::testing::ValuesIn(kPaths), CaseName);
 INSTANTIATE_TEST_SUITE_P(EdgeCases, RestoreSavedNetworkTest, ::testing::ValuesIn(kEdgeCases),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Forming, RestoreSavedNetworkTest, ::testing::ValuesIn(kForming),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(NotOnIt, RestoreSavedNetworkTest, ::testing::ValuesIn(kNotOnIt),
                          CaseName);

@@ -114,6 +114,7 @@ struct Failure {
   int interfaceIndex = -1; // -1: any interface (and calls without one)
   std::uint32_t error = 0;
   long long times = -1; // -1: every matching call
+  long long skip = 0;   // matching calls let through before the first failure
 };
 
 struct State {

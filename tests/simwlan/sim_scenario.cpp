@@ -318,6 +318,11 @@ Failure ParseFailure(const json &j, std::size_t index) {
       Bad(where + ".times", "must be a count");
     f.times = times->get<long long>();
   }
+  if (const json *skip = Member(j, "skip")) {
+    if (!skip->is_number_integer() || skip->get<long long>() < 0)
+      Bad(where + ".skip", "must be a count");
+    f.skip = skip->get<long long>();
+  }
   return f;
 }
 
@@ -417,6 +422,8 @@ json StateToJson(const State &state, std::size_t openHandles) {
       o["interface"] = f.interfaceIndex;
     if (f.times >= 0)
       o["times"] = f.times;
+    if (f.skip > 0)
+      o["skip"] = f.skip;
     failures.push_back(std::move(o));
   }
   json out{{"negotiatedVersion", state.negotiatedVersion},

@@ -135,6 +135,11 @@ std::optional<DWORD> Service::InjectedFailure(const char *call, int interfaceInd
       continue;
     if (it->interfaceIndex >= 0 && it->interfaceIndex != interfaceIndex)
       continue;
+    if (it->skip > 0) {
+      --it->skip;
+      dirty_ = true;
+      continue;
+    }
     DWORD error = it->error;
     if (it->times > 0 && --it->times == 0)
       state_.failures.erase(it);

@@ -27,7 +27,8 @@
  *   "failures": [{ "call": "WlanGetAvailableNetworkList",
  *                  "interface": 1,       // index; absent: any interface
  *                  "error": 1062,
- *                  "times": 1 }]         // absent: every matching call
+ *                  "times": 1,           // absent: every matching call
+ *                  "skip": 2 }]          // matching calls let through first (0)
  * }
  *
  * Call log (JSON array, in call order), one object per Native Wifi call:

@@ -28,8 +28,7 @@ std::optional<std::string> Summarize(const json &entry) {
   static const std::map<std::string, std::string> kShort = {
       {"WlanEnumInterfaces", "enum"},   {"WlanGetAvailableNetworkList", "list"},
       {"WlanDisconnect", "disconnect"}, {"WlanSetProfile", "set"},
-      {"WlanConnect", "connect"},       {"WlanDeleteProfile", "delete"},
-      {"WlanQueryInterface", "query"}};
+      {"WlanConnect", "connect"},       {"WlanDeleteProfile", "delete"}};
   const std::string call = entry.at("call").get<std::string>();
   const auto known = kShort.find(call);
   if (known == kShort.end())
@@ -37,16 +36,6 @@ std::optional<std::string> Summarize(const json &entry) {
   std::string text = known->second;
   if (entry.contains("interface"))
     text += " " + std::to_string(entry.at("interface").get<int>());
-  // "query 0 state", "query 0 connection", "query 0 pairs", else the number.
-  if (call == "WlanQueryInterface") {
-    static const std::map<int, std::string> kOpcodes = {
-        {wlan_intf_opcode_interface_state, "state"},
-        {wlan_intf_opcode_current_connection, "connection"},
-        {wlan_intf_opcode_supported_adhoc_auth_cipher_pairs, "pairs"}};
-    const int opcode = entry.at("opcode").get<int>();
-    const auto name = kOpcodes.find(opcode);
-    text += " " + (name != kOpcodes.end() ? name->second : std::to_string(opcode));
-  }
   if (call == "WlanConnect" || call == "WlanDeleteProfile")
     text += Quoted(entry, "profileName");
   return text;
@@ -94,18 +83,25 @@ WlanScenario &WlanScenario::Interface(std::string_view state, std::string_view c
   return *this;
 }
 
+WlanScenario &WlanScenario::ModelInterface(json itf) {
+  scenario_["interfaces"].push_back(std::move(itf));
+  return *this;
+}
+
 WlanScenario &WlanScenario::Stores(std::string_view profile, std::string_view bssType) {
   Store(LastInterface(), profile, bssType);
   return *this;
 }
 
 WlanScenario &WlanScenario::Fail(std::string_view call, DWORD error, int interfaceIndex,
-                                 int times) {
+                                 int times, int skip) {
   json failure = {{"call", call}, {"error", error}};
   if (interfaceIndex >= 0)
     failure["interface"] = interfaceIndex;
   if (times >= 0)
     failure["times"] = times;
+  if (skip > 0)
+    failure["skip"] = skip;
   scenario_["failures"].push_back(std::move(failure));
   return *this;
 }

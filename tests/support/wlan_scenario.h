@@ -18,6 +18,7 @@
 
 #include <functional>
 
+#include "adhoc_pacing.h"
 #include "block_ledger.h"
 #include "sim_client.h"
 #include "wlan_service.h"
@@ -38,11 +39,15 @@ public:
   // profile `connectedProfile` (empty: none), whose list shows `listings`.
   WlanScenario &Interface(std::string_view state, std::string_view connectedProfile = "",
                           std::vector<nlohmann::json> listings = {});
+  // An interface as the service's own model: its lists follow from its
+  // state, its stored profiles and the networks in range, as they change.
+  WlanScenario &ModelInterface(nlohmann::json itf);
   // A profile in the store of the last interface that no list shows.
   WlanScenario &Stores(std::string_view profile, std::string_view bssType);
   // Makes `call` fail with `error` (on one interface, or any: -1), every
-  // time or the first `times` times.
-  WlanScenario &Fail(std::string_view call, DWORD error, int interfaceIndex = -1, int times = -1);
+  // time or the first `times` times, after letting `skip` such calls through.
+  WlanScenario &Fail(std::string_view call, DWORD error, int interfaceIndex = -1, int times = -1,
+                     int skip = 0);
   // How the last interface's connections go (the service's, before any
   // interface): a delay of `polls` observations or `ms` milliseconds, and an
   // outcome, "forms"/"connects", "fails" or "never".
@@ -66,6 +71,14 @@ private:
                               {"failures", nlohmann::json::array()}};
 };
 
+// The start's and the stop's bounds in tests: the same rules without the
+// pauses. The simulated service counts readings, not time, so the outcome
+// of each case does not depend on the clock.
+inline const AdhocPacing kTestPacing{.formPollMilliseconds = 1,
+                                     .formTimeoutMilliseconds = 500,
+                                     .formGraceMilliseconds = 50,
+                                     .stopRetry = {3, 0}};
+
 // Runs one scenario: a settings directory of its own, and the service's one
 // owner over the simulated service's table (less an entry point put aside,
 // if asked), with a call log that begins with the operation under test.
@@ -85,10 +98,11 @@ protected:
   SimWlan &Sim() { return *sim_; }
   WlanService &Service() { return *service_; }
 
-  // The requests and reads, each as "enum", "list 1", "query 1 state" (or
-  // connection, pairs, else the opcode's number), "disconnect 1", "set 1",
-  // "connect 1 'name'" or "delete 1 'name'". The releases are left to the
-  // ledger, the handle to the service's own tests.
+  // The requests and the reads that choose, each as "enum", "list 1",
+  // "disconnect 1", "set 1", "connect 1 'name'" or "delete 1 'name'". The
+  // releases are left to the ledger, the handle to the service's own tests,
+  // the queries (and their count, which depends on time) to the rows that
+  // are about them.
   std::vector<std::string> CallSummary() const;
   // Each interface as "<state> on '<profile>' [<stored profiles>]".
   std::vector<std::string> InterfaceSummary() const;

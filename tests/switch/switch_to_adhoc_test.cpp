@@ -69,7 +69,7 @@ TEST_P(SwitchToAdhocTest, TakesItsPath) {
     missingProfile.emplace("USERPROFILE", "/nonexistent/fenmark-profile");
   std::vector<std::string> stateBefore = InterfaceSummary();
 
-  EXPECT_EQ(SwitchToAdhoc(Service()), c.result);
+  EXPECT_EQ(SwitchToAdhoc(Service(), kTestPacing), c.result);
 
   EXPECT_THAT(CallSummary(), ElementsAreArray(c.calls));
   ExpectConstantArguments();
@@ -84,7 +84,13 @@ TEST_P(SwitchToAdhocTest, TakesItsPath) {
   if (g_serviceConnect && !Sim().CallsTo("WlanConnect").empty()) {
     EXPECT_EQ(g_savedAtConnect, c.saved);
   }
-  EXPECT_THAT(InterfaceSummary(), ElementsAreArray(c.after.value_or(stateBefore)));
+  if (!c.after) {
+    EXPECT_THAT(InterfaceSummary(), ElementsAreArray(stateBefore)) << "nothing changed";
+    return;
+  }
+  // Where the user ends up once the service has done what it was asked.
+  Sim().Settle();
+  EXPECT_THAT(InterfaceSummary(), ElementsAreArray(*c.after));
 }
 
 const nlohmann::json kHome = InfrastructureListing("home", true);
@@ -121,8 +127,8 @@ const SwitchCase kPaths[] = {
      .calls = {"enum", "list 0", "disconnect 0", "connect 0 'qevadhoc'"},
      .saved = "home",
      .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
-    {.name = "ListedOnInterfaceInOtherState",
-     .scenario = WlanScenario().Interface("disconnecting", "", {kAdhoc}),
+    {.name = "ListedOnInterfaceNotReady",
+     .scenario = WlanScenario().Interface("not_ready", "", {kAdhoc}),
      .calls = {"enum", "list 0", "connect 0 'qevadhoc'"},
      .saved = "",
      .after = {{kOnAdhoc + " [qevadhoc]"}}},
@@ -177,7 +183,7 @@ const SwitchCase kEdgeCases[] = {
                      .Interface("connected", "cafe", {InfrastructureListing("cafe", true)}),
      .calls = {"enum", "list 0", "list 1", "list 2", "disconnect 2", "set 2", "connect 2 'qevadhoc'"},
      .saved = "cafe",
-     .after = {{"connected on 'home' [home]", "associating on '' []",
+     .after = {{"connected on 'home' [home]", "disconnected on '' []",
                 kOnAdhoc + " [cafe,qevadhoc]"}}},
     // The fresh list of the chosen interface fails too: its network's name
     // cannot be read, so it is not left.
@@ -332,11 +338,93 @@ const SwitchCase kRefusals[] = {
      .profileDirectoryMissing = true},
 };
 
+// Busy interfaces, what the driver can do, and whether the network formed.
+const SwitchCase kRealService[] = {
+    // Joining a network that no listing names: not taken, nothing changes.
+    {.name = "BusyJoiningAnUnnamedNetwork",
+     .scenario = WlanScenario().Interface("associating", "home", {InfrastructureListing("home")}),
+     .result = FENMARK_BUSY,
+     .calls = {"enum", "list 0"}},
+    {.name = "BusyOnTheListedPath",
+     .scenario = WlanScenario().Interface("disconnecting", "", {kAdhoc}),
+     .result = FENMARK_BUSY,
+     .calls = {"enum", "list 0"}},
+    // Busy, but its list shows the network it is on: that one is saved.
+    {.name = "BusyOnANamedNetwork",
+     .scenario = WlanScenario().Interface("authenticating", "home", {kHome}),
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'"},
+     .saved = "home",
+     .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
+    // A disconnected interface is still preferred to a busy one.
+    {.name = "DisconnectedPreferredToBusy",
+     .scenario = WlanScenario().Interface("disconnected").Interface("associating", "home"),
+     .calls = {"enum", "list 0", "list 1", "set 0", "connect 0 'qevadhoc'"},
+     .saved = "",
+     .after = {{kOnAdhoc + " [qevadhoc]", "connected on 'home' [home]"}}},
+    // The driver says in advance that it cannot form the network.
+    {.name = "DriverWithoutAdhocPairs",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome}).AdhocPairs({}),
+     .result = FENMARK_NOT_SUPPORTED,
+     .calls = {"enum", "list 0"}},
+    {.name = "DriverWithoutWepInAdhocMode",
+     .scenario = WlanScenario()
+                     .Interface("connected", "home", {kHome, kAdhoc})
+                     .AdhocPairs({{"open", "none"}, {"open", "WEP104"}, {"RSNA_PSK", "CCMP"}}),
+     .result = FENMARK_NOT_SUPPORTED,
+     .calls = {"enum", "list 0"}},
+    // A failing query is no answer: the switch goes on.
+    {.name = "PairsQueryFailsOnce",
+     .scenario = WlanScenario()
+                     .Interface("connected", "home", {kHome})
+                     .Fail("WlanQueryInterface", ERROR_SERVICE_NOT_ACTIVE, -1, 1),
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'"},
+     .saved = "home",
+     .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
+    // Accepted is not done: the start sees the network form ...
+    {.name = "FormsAfterSomePolls",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome}).ConnectPolls(5),
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'"},
+     .saved = "home",
+     .after = {{kOnAdhoc + " [home,qevadhoc]"}}},
+    // ... or fail, and goes back before it says so.
+    {.name = "FailsToForm",
+     .scenario =
+         WlanScenario().Interface("connected", "home", {kHome}).ConnectPolls(3).AdhocOutcome("fails"),
+     .result = FENMARK_ADHOC_NOT_FORMED,
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "disconnect 0",
+               "connect 0 'home'"},
+     .saved = "home",
+     .after = {{"connected on 'home' [home,qevadhoc]"}}},
+    {.name = "NeverForms",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome}).AdhocOutcome("never"),
+     .result = FENMARK_TIMEOUT,
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "disconnect 0",
+               "connect 0 'home'"},
+     .saved = "home",
+     .after = {{"connected on 'home' [home,qevadhoc]"}}},
+    // An idle interface has nothing to go back to; the attempt is called off.
+    {.name = "NeverFormsOnAnIdleInterface",
+     .scenario = WlanScenario().Interface("disconnected").AdhocOutcome("never"),
+     .result = FENMARK_TIMEOUT,
+     .calls = {"enum", "list 0", "set 0", "connect 0 'qevadhoc'", "disconnect 0"},
+     .saved = "",
+     .after = {{"disconnected on '' [qevadhoc]"}}},
+    // Without the query the start cannot see the outcome: accepted stands.
+    {.name = "WithoutTheQueryAcceptedStands",
+     .scenario = WlanScenario().Interface("connected", "home", {kHome}).AdhocOutcome("never"),
+     .missing = "WlanQueryInterface",
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'"},
+     .saved = "home",
+     .after = {{"associating on 'qevadhoc' [home,qevadhoc]"}}},
+};
+
 std::string CaseName(const ::testing::TestParamInfo<SwitchCase> &info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SwitchToAdhocTest, ::testing::ValuesIn(kPaths), CaseName);
 INSTANTIATE_TEST_SUITE_P(EdgeCases, SwitchToAdhocTest, ::testing::ValuesIn(kEdgeCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Refusals, SwitchToAdhocTest, ::testing::ValuesIn(kRefusals), CaseName);
+INSTANTIATE_TEST_SUITE_P(RealService, SwitchToAdhocTest, ::testing::ValuesIn(kRealService),
+                         CaseName);
 
 class SwitchWithoutApiTest : public WlanScenarioTest {};
 
