@@ -361,9 +361,10 @@ TEST_F(WlanApiTest, ConnectToANameOutsideAscii) {
   EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on '" + UTF8_CAFE + "'"));
 }
 
-// NetworkManager does not keep ids unique. A connection bound to the
-// interface wins over one that any interface may use, then the most
-// recently used one.
+// NetworkManager does not keep ids unique. The connection that a disconnect
+// took the interface off comes back first under its id; otherwise the most
+// recently used one wins, whether or not it is bound to the interface (a
+// stale bound one must not outrank the network the user was just on).
 TEST_F(WlanApiTest, WhichConnectionWinsAmongEqualIds) {
   Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}},
         {"connections",
@@ -374,12 +375,39 @@ TEST_F(WlanApiTest, WhichConnectionWinsAmongEqualIds) {
           Connection("lab", "lab-any", {{"uuid", "00000000-0000-4000-8000-00000000000c"},
                                         {"timestamp", 900}}),
           Connection("lab", "lab-bound", {{"uuid", "00000000-0000-4000-8000-00000000000d"},
-                                          {"interface", "wlan0"}})}}});
+                                          {"interface", "wlan0"}, {"timestamp", 5}})}}});
   const GUID guid = Guid();
   ASSERT_EQ(Connect(guid, u"office"), 0u);
   EXPECT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000b");
   ASSERT_EQ(Connect(guid, u"lab"), 0u);
-  EXPECT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000d");
+  EXPECT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000c");
+}
+
+TEST_F(WlanApiTest, TheExactConnectionADisconnectTookComesBack) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}},
+        {"connections",
+         // Stamped in 2100: it stays the most recently used one.
+         {Connection("home", "home-old", {{"uuid", "00000000-0000-4000-8000-00000000000a"},
+                                          {"timestamp", 4102444800}, {"interface", "wlan0"}}),
+          Connection("home", "home-new", {{"uuid", "00000000-0000-4000-8000-00000000000b"},
+                                          {"timestamp", 50}}),
+          Connection("qevadhoc", "qevadhoc", {{"mode", "adhoc"}, {"createdHere", true}})}}});
+  const GUID guid = Guid();
+  // The user is on the less recently used "home" of the two.
+  WLAN_CONNECTION_PARAMETERS only{wlan_connection_mode_profile, u"home", nullptr, nullptr,
+                                  dot11_BSS_type_any, 0};
+  DOT11_SSID ssid{8, {'h', 'o', 'm', 'e', '-', 'n', 'e', 'w'}};
+  only.pDot11Ssid = &ssid;
+  ASSERT_EQ(WlanConnect(Handle(), &guid, &only, nullptr), 0u);
+  ASSERT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000b");
+
+  ASSERT_EQ(WlanDisconnect(Handle(), &guid, nullptr), 0u);
+  ASSERT_EQ(Connect(guid, u"qevadhoc"), 0u);
+  // Another handle, as a host's stop may use: the same connection back.
+  WlanCloseHandle(Handle(), nullptr);
+  handle_ = nullptr;
+  ASSERT_EQ(Connect(guid, u"home"), 0u);
+  EXPECT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000b");
 }
 
 TEST_F(WlanApiTest, DisconnectTakesTheDeviceOffAndHoldsAutoconnectBack) {
