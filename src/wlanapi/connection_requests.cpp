@@ -47,13 +47,13 @@ DWORD ConnectProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &n
   const WifiDevice *device = FindWifiDevice(snapshot, interfaceGuid);
   if (!device)
     return ERROR_INVALID_PARAMETER;
+  if (IsPoweredDown(snapshot, *device))
+    return ERROR_NDIS_DOT11_POWER_STATE_INVALID;
   const std::vector<SavedConnection> saved = ReadSavedConnections(bus, snapshot);
   for (const SavedConnection &connection :
        ConnectionsNamed(saved, *device, name, DisplacedUuid(interfaceGuid, name))) {
     if (!Fits(connection, bssType, ssid))
       continue;
-    if (IsPoweredDown(snapshot, *device))
-      return ERROR_NDIS_DOT11_POWER_STATE_INVALID;
     if (connection.mode == WifiMode::Adhoc && !(device->capabilities & nm::CAP_ADHOC))
       return ERROR_NOT_SUPPORTED;
     return Activate(bus, connection, *device);

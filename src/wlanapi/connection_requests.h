@@ -13,8 +13,8 @@ namespace wlanapi {
 // among equal ids, see ConnectionsNamed), limited to the BSS type and SSID
 // when the caller gives them. Returns once NetworkManager has taken the
 // request; the activation completes, or fails, later. Before asking:
-// ERROR_NOT_FOUND when there is no such connection, 0x80342002 while Wi-Fi
-// is off or the device unavailable, ERROR_NOT_SUPPORTED for an ad hoc
+// 0x80342002 while Wi-Fi is off or the device unavailable, ERROR_NOT_FOUND
+// when there is no such connection, ERROR_NOT_SUPPORTED for an ad hoc
 // connection on a device without ad hoc mode. A connection that
 // NetworkManager refuses to activate on the device although it exists
 // gives ERROR_NO_MATCH.

@@ -11,7 +11,8 @@ namespace wlanapi {
 
 void RememberDisplaced(const GUID &interfaceGuid, const std::string &id, const std::string &uuid);
 
-// The UUID that the interface was taken off under that id; empty when none.
+// The UUID that the interface was last taken off under that id; empty when
+// none.
 std::string DisplacedUuid(const GUID &interfaceGuid, const std::string &id);
 
 } // namespace wlanapi
