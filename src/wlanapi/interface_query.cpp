@@ -96,6 +96,9 @@ DWORD CurrentConnection(NmBus &bus, const NmSnapshot &snapshot, const WifiDevice
   NmSnapshot one;
   one.connections.push_back(sdbus::ObjectPath(device.activeSaved));
   for (const SavedConnection &saved : ReadSavedConnections(bus, one)) {
+    // The connection's mode, which holds while it is still activating.
+    association.dot11BssType = saved.mode == WifiMode::Adhoc ? dot11_BSS_type_independent
+                                                             : dot11_BSS_type_infrastructure;
     const std::size_t length = std::min<std::size_t>(saved.ssid.size(), DOT11_SSID_MAX_LENGTH);
     association.dot11Ssid.uSSIDLength = static_cast<ULONG>(length);
     std::copy_n(saved.ssid.begin(), length, association.dot11Ssid.ucSSID);

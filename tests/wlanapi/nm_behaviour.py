@@ -41,7 +41,7 @@ CREATED_HERE_KEY = 'fenmark.wlanapi.profile'
 
 UNAVAILABLE, DISCONNECTED, PREPARE, ACTIVATED, FAILED = 20, 30, 40, 100, 120
 ACTIVATING, AC_ACTIVATED, AC_DEACTIVATED = 1, 2, 4
-CAP_ADHOC = 0x80
+CAP_WEP40, CAP_WEP104, CAP_ADHOC = 0x1, 0x2, 0x80
 MODE_ADHOC, MODE_INFRA = 1, 2
 ADD_TO_DISK, ADD_IN_MEMORY, ADD_BLOCK_AUTOCONNECT = 0x1, 0x2, 0x20
 ADD_KNOWN = ADD_TO_DISK | ADD_IN_MEMORY | ADD_BLOCK_AUTOCONNECT
@@ -137,6 +137,9 @@ def check_available(manager, conn, dev):
     capabilities = int(device.Get(WIRELESS_IFACE, 'WirelessCapabilities'))
     if mode == 'adhoc' and not capabilities & CAP_ADHOC:
         raise not_available(conn, dev, 'profile is not compatible with device')
+    wep = str(settings.get('802-11-wireless-security', {}).get('key-mgmt', '')) == 'none'
+    if wep and not capabilities & (CAP_WEP40 | CAP_WEP104):
+        raise not_available(conn, dev, 'profile is not compatible with device')
 
 
 def matching_point(dev, ssid):
@@ -180,6 +183,12 @@ def activate(manager, conn, dev, specific):
         raise error(NM + '.UnknownDevice', 'Device not found')
     check_available(manager, conn, dev)
     leave(manager, dev)
+    # A connection is active on one device at a time: asked for on another,
+    # it leaves the first.
+    for other in manager.Get(NM, 'Devices'):
+        active = str(obj(other).Get(DEVICE_IFACE, 'ActiveConnection'))
+        if active != '/' and str(obj(active).Get(ACTIVE_IFACE, 'Connection')) == str(conn):
+            leave(manager, other)
     settings = settings_of(conn)
     settings['connection']['timestamp'] = dbus.UInt64(int(__import__('time').time()))
     state['blocked'].discard(str(settings['connection']['uuid']))
@@ -190,8 +199,11 @@ def activate(manager, conn, dev, specific):
     path = manager.AddActiveConnection([dev], conn, specific, name, dbus.UInt32(ACTIVATING))
     # The template's helper calls the device activated at once; it is not.
     set_device_state(obj(dev), PREPARE)
-    state['pending'] += 1
-    GLib.timeout_add(state['delay_ms'], finish, manager, path, dev, conn)
+    # A negative delay: the activation is never decided (a supplicant that
+    # hangs), so that the state while activating can be looked at.
+    if state['delay_ms'] >= 0:
+        state['pending'] += 1
+        GLib.timeout_add(state['delay_ms'], finish, manager, path, dev, conn)
     return dbus.ObjectPath(path)
 
 
@@ -348,7 +360,15 @@ def make_private(_manager, path):
 
 
 def list_ghost(_manager, path):
-    """A connection that vanished between the listing and the reading."""
+    """A connection or access point that vanished between the listing and
+    the reading: still listed, the object gone."""
+    if '/AccessPoint/' in str(path):
+        for device in obj(MANAGER).Get(NM, 'Devices'):
+            if WIRELESS_IFACE in obj(device).props:
+                listed = obj(device).Get(WIRELESS_IFACE, 'AccessPoints')
+                listed.append(dbus.ObjectPath(path))
+                obj(device).Set(WIRELESS_IFACE, 'AccessPoints', listed)
+        return
     settings = obj(SETTINGS)
     listed = settings.Get(SETTINGS_IFACE, 'Connections')
     listed.append(dbus.ObjectPath(path))

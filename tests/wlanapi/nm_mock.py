@@ -101,6 +101,8 @@ def add_wifi_device(bus, device):
     main = mock_of(bus, MANAGER)
     own = own_of(bus)
     state = device.get('state', DEVICE_DISCONNECTED)
+    if state != DEVICE_DISCONNECTED:
+        device.pop('active', None)
     path = main.AddWiFiDevice(device['interface'], device['interface'], state)
     address = device['hwAddress']
     own.SetUpWifiDevice(path, device.get('capabilities', 0xff),
