@@ -56,7 +56,7 @@ state = {
     'pending': 0,            # activations not yet decided
     'blocked': set(),        # UUIDs whose autoconnect a disconnect blocked
     'counter': 0,
-    'calls': {},             # method name -> number of calls
+    'calls': {},             # interface.member -> calls over the bus
 }
 
 
@@ -68,8 +68,23 @@ def obj(path):
     return state['objects'][str(path)]
 
 
-def count(name):
-    state['calls'][name] = state['calls'].get(name, 0) + 1
+def count_call(_connection, message):
+    """Counts the method calls that reach the mock over the bus (not the
+    mock's own calls from inside), by interface and member."""
+    import dbus.lowlevel
+    if isinstance(message, dbus.lowlevel.MethodCallMessage) and \
+            message.get_interface() not in (MOCK_IFACE, 'org.freedesktop.DBus.Mock',
+                                            'org.freedesktop.DBus.Introspectable'):
+        key = f'{message.get_interface()}.{message.get_member()}'
+        state['calls'][key] = state['calls'].get(key, 0) + 1
+    return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED
+
+
+def calls(_manager):
+    """The calls counted since the last time they were asked for."""
+    counted = json.dumps(state['calls'], sort_keys=True)
+    state['calls'] = {}
+    return counted
 
 
 def set_properties(target, interface, values):
@@ -176,7 +191,6 @@ def finish(manager, active_path, dev_path, conn):
 
 def activate(manager, conn, dev, specific):
     from gi.repository import GLib
-    count('ActivateConnection')
     if str(conn) not in state['objects'] or settings_of(conn) is None:
         raise error(NM + '.UnknownConnection', 'Connection not found')
     if str(dev) not in state['objects']:
@@ -208,7 +222,6 @@ def activate(manager, conn, dev, specific):
 
 
 def disconnect(device):
-    count('Disconnect')
     manager = obj(MANAGER)
     if str(device.Get(DEVICE_IFACE, 'ActiveConnection')) == '/':
         raise error(NM + '.Device.NotActive', 'This device is not active')
@@ -231,7 +244,6 @@ def mark_storage(path, in_memory):
 
 
 def add_connection2(settings_object, settings, flags, arguments):
-    count('AddConnection2')
     storage = flags & (ADD_TO_DISK | ADD_IN_MEMORY)
     if flags & ~ADD_KNOWN or storage not in (ADD_TO_DISK, ADD_IN_MEMORY):
         raise error(NM + '.Settings.InvalidArguments', f'invalid flags 0x{flags:x}')
@@ -245,14 +257,12 @@ def add_connection2(settings_object, settings, flags, arguments):
 
 
 def add_connection(settings_object, settings):
-    count('AddConnection')
     path = settings_object.SettingsAddConnection(settings)
     mark_storage(path, False)
     return dbus.ObjectPath(path)
 
 
 def update2(connection, settings, flags, arguments):
-    count('Update2')
     if flags & ~UPDATE_KNOWN or arguments:
         raise error(NM + '.Settings.InvalidArguments', f'invalid flags 0x{flags:x}')
     # Update replaces every setting.
@@ -266,14 +276,12 @@ def update2(connection, settings, flags, arguments):
 
 
 def update_to_disk(connection, settings):
-    count('Update')
     connection.settings = dbus.Dictionary(settings, signature='sa{sv}')
     mark_storage(connection.path, False)
     connection.EmitSignal(CONNECTION_IFACE, 'Updated', '', [])
 
 
 def deny_settings(connection):
-    count('GetSettings')
     raise error(NM + '.Settings.PermissionDenied',
                 'No permission to read the settings of this connection')
 
@@ -290,7 +298,7 @@ def dump(_manager):
     """What a user would see, read inside the mock so that nothing is
     denied to it."""
     manager = obj(MANAGER)
-    result = {'devices': [], 'active': [], 'connections': [], 'calls': state['calls']}
+    result = {'devices': [], 'active': [], 'connections': []}
     names = {}
 
     def saved_field(path, field):
@@ -392,6 +400,8 @@ def install(manager):
     settings.AddMethod(SETTINGS_IFACE, 'AddConnection2', 'a{sa{sv}}ua{sv}', 'oa{sv}',
                        add_connection2)
     settings.AddMethod(SETTINGS_IFACE, 'AddConnection', 'a{sa{sv}}', 'o', add_connection)
+    manager.bus_name.get_bus().add_message_filter(count_call)
+    manager.AddMethod(MOCK_IFACE, 'Calls', '', 's', calls)
     manager.AddMethod(MOCK_IFACE, 'Pending', '', 'u', pending)
     manager.AddMethod(MOCK_IFACE, 'State', '', 's', dump)
     manager.AddMethod(MOCK_IFACE, 'Configure', 's', '', configure)

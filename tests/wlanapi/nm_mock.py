@@ -18,6 +18,8 @@ system bus is refused):
                    AddConnection2) or Delete fail with PermissionDenied
   state            wait until no activation is undecided, then print
                    devices, active and saved connections (JSON)
+  calls            print the method calls that reached the mock over the bus
+                   since the last time (JSON, by interface.member)
   reload-bus-config
                    make the private bus read its configuration again
 
@@ -223,6 +225,10 @@ def state():
     print(own_of(bus).State())
 
 
+def calls():
+    print(own_of(system_bus()).Calls())
+
+
 def reload_bus_config():
     import dbus
     bus = system_bus()
@@ -244,6 +250,8 @@ def main():
         refuse(sys.argv[2])
     elif command == 'state':
         state()
+    elif command == 'calls':
+        calls()
     elif command == 'reload-bus-config':
         reload_bus_config()
     else:
