@@ -48,6 +48,37 @@ ADD_KNOWN = ADD_TO_DISK | ADD_IN_MEMORY | ADD_BLOCK_AUTOCONNECT
 UPDATE_TO_DISK, UPDATE_IN_MEMORY = 0x1, 0x2
 UPDATE_KNOWN = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40
 
+# NetworkManager's methods that this file adds or replaces, with their
+# signatures as NetworkManager's introspection XML gives them (nm_mock.py
+# check-introspection compares them).
+SIGNATURES = {
+    (NM, 'ActivateConnection'): ('ooo', 'o'),
+    (DEVICE_IFACE, 'Disconnect'): ('', ''),
+    (SETTINGS_IFACE, 'AddConnection'): ('a{sa{sv}}', 'o'),
+    (SETTINGS_IFACE, 'AddConnection2'): ('a{sa{sv}}ua{sv}', 'oa{sv}'),
+    (CONNECTION_IFACE, 'GetSettings'): ('', 'a{sa{sv}}'),
+    (CONNECTION_IFACE, 'Update'): ('a{sa{sv}}', ''),
+    (CONNECTION_IFACE, 'Update2'): ('a{sa{sv}}ua{sv}', 'a{sv}'),
+    (CONNECTION_IFACE, 'Delete'): ('', ''),
+}
+
+# The properties it adds, with their types.
+PROPERTIES = {
+    (DEVICE_IFACE, 'Autoconnect'): 'b',
+    (DEVICE_IFACE, 'Udi'): 's',
+    (WIRELESS_IFACE, 'ActiveAccessPoint'): 'o',
+    (CONNECTION_IFACE, 'Unsaved'): 'b',
+    (CONNECTION_IFACE, 'Flags'): 'u',
+    (CONNECTION_IFACE, 'Filename'): 's',
+}
+
+
+def add_method(target, interface, name, code):
+    """Adds one of NetworkManager's methods with its real signature."""
+    in_signature, out_signature = SIGNATURES[(interface, name)]
+    target.AddMethod(interface, name, in_signature, out_signature, code)
+
+
 # Set by install(): the template's objects and the scenario's choices.
 state = {
     'objects': None,
@@ -239,8 +270,8 @@ def mark_storage(path, in_memory):
         'Unsaved': dbus.Boolean(in_memory),
         'Flags': dbus.UInt32(1 if in_memory else 0),
         'Filename': '' if in_memory else f'/etc/NetworkManager/system-connections/{name}.nmconnection'})
-    connection.AddMethod(CONNECTION_IFACE, 'Update2', 'a{sa{sv}}ua{sv}', 'a{sv}', update2)
-    connection.AddMethod(CONNECTION_IFACE, 'Update', 'a{sa{sv}}', '', update_to_disk)
+    add_method(connection, CONNECTION_IFACE, 'Update2', update2)
+    add_method(connection, CONNECTION_IFACE, 'Update', update_to_disk)
 
 
 def add_connection2(settings_object, settings, flags, arguments):
@@ -364,7 +395,7 @@ def configure(_manager, text):
 def make_private(_manager, path):
     connection = obj(path)
     connection.private = True
-    connection.AddMethod(CONNECTION_IFACE, 'GetSettings', '', 'a{sa{sv}}', deny_settings)
+    add_method(connection, CONNECTION_IFACE, 'GetSettings', deny_settings)
 
 
 def list_ghost(_manager, path):
@@ -390,16 +421,15 @@ def add_wifi_device(_manager, path, capabilities, permanent, current, udi):
         'WirelessCapabilities': dbus.UInt32(capabilities)})
     device.AddProperties(WIRELESS_IFACE, {'ActiveAccessPoint': dbus.ObjectPath('/')})
     device.AddProperties(DEVICE_IFACE, {'Autoconnect': dbus.Boolean(True), 'Udi': udi})
-    device.AddMethod(DEVICE_IFACE, 'Disconnect', '', '', disconnect)
+    add_method(device, DEVICE_IFACE, 'Disconnect', disconnect)
 
 
 def install(manager):
     state['objects'] = __import__('dbusmock').mockobject.objects
-    manager.AddMethod(NM, 'ActivateConnection', 'ooo', 'o', activate)
+    add_method(manager, NM, 'ActivateConnection', activate)
     settings = obj(SETTINGS)
-    settings.AddMethod(SETTINGS_IFACE, 'AddConnection2', 'a{sa{sv}}ua{sv}', 'oa{sv}',
-                       add_connection2)
-    settings.AddMethod(SETTINGS_IFACE, 'AddConnection', 'a{sa{sv}}', 'o', add_connection)
+    add_method(settings, SETTINGS_IFACE, 'AddConnection2', add_connection2)
+    add_method(settings, SETTINGS_IFACE, 'AddConnection', add_connection)
     manager.bus_name.get_bus().add_message_filter(count_call)
     manager.AddMethod(MOCK_IFACE, 'Calls', '', 's', calls)
     manager.AddMethod(MOCK_IFACE, 'Pending', '', 'u', pending)
@@ -412,9 +442,4 @@ def install(manager):
 
 
 def refuse_method(_manager, path, interface, method):
-    signatures = {'ActivateConnection': ('ooo', 'o'), 'Disconnect': ('', ''),
-                  'AddConnection': ('a{sa{sv}}', 'o'),
-                  'AddConnection2': ('a{sa{sv}}ua{sv}', 'oa{sv}'), 'Delete': ('', ''),
-                  'Update2': ('a{sa{sv}}ua{sv}', 'a{sv}')}
-    in_signature, out_signature = signatures[str(method)]
-    obj(path).AddMethod(str(interface), str(method), in_signature, out_signature, refuse)
+    add_method(obj(path), str(interface), str(method), refuse)

@@ -20,6 +20,9 @@ system bus is refused):
                    devices, active and saved connections (JSON)
   calls            print the method calls that reached the mock over the bus
                    since the last time (JSON, by interface.member)
+  check-introspection DIR
+                   compare the methods and properties that nm_behaviour.py
+                   adds with NetworkManager's introspection XML in DIR
   reload-bus-config
                    make the private bus read its configuration again
 
@@ -229,6 +232,49 @@ def calls():
     print(own_of(system_bus()).Calls())
 
 
+def check_introspection(directory):
+    """Exits with a message when a method or property that the mock adds
+    differs from NetworkManager's own description of it."""
+    from xml.etree import ElementTree
+    behaviour = {'__name__': 'nm_behaviour'}
+    with open(BEHAVIOUR, encoding='UTF-8') as source:
+        exec(source.read(), behaviour)  # pylint: disable=exec-used
+    problems = []
+
+    def interface_of(name):
+        path = os.path.join(directory, name + '.xml')
+        if not os.path.exists(path):
+            problems.append(f'{name}: no introspection file')
+            return None
+        for node in ElementTree.parse(path).getroot().iter('interface'):
+            if node.get('name') == name:
+                return node
+        problems.append(f'{name}: not described in {path}')
+        return None
+
+    for (interface, method), (in_signature, out_signature) in behaviour['SIGNATURES'].items():
+        node = interface_of(interface)
+        found = None if node is None else next(
+            (m for m in node.iter('method') if m.get('name') == method), None)
+        if found is None:
+            problems.append(f'{interface}.{method}: no such method')
+            continue
+        args = list(found.iter('arg'))
+        real = (''.join(a.get('type') for a in args if a.get('direction', 'in') == 'in'),
+                ''.join(a.get('type') for a in args if a.get('direction') == 'out'))
+        if real != (in_signature, out_signature):
+            problems.append(f'{interface}.{method}: {real} in NetworkManager, '
+                            f'{(in_signature, out_signature)} in the mock')
+    for (interface, name), kind in behaviour['PROPERTIES'].items():
+        node = interface_of(interface)
+        found = None if node is None else next(
+            (p for p in node.iter('property') if p.get('name') == name), None)
+        if found is None or found.get('type') != kind:
+            problems.append(f'{interface}.{name}: not a property of type {kind}')
+    if problems:
+        sys.exit('\n'.join(problems))
+
+
 def reload_bus_config():
     import dbus
     bus = system_bus()
@@ -238,8 +284,12 @@ def reload_bus_config():
 
 
 def main():
-    refuse_unsafe_bus()
     command = sys.argv[1] if len(sys.argv) > 1 else ''
+    # The one command that needs no bus at all.
+    if command == 'check-introspection' and len(sys.argv) == 3:
+        check_introspection(sys.argv[2])
+        return
+    refuse_unsafe_bus()
     if command == 'serve' and len(sys.argv) == 3:
         serve(sys.argv[2])
     elif command == 'wait':
