@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "memory_blocks.h"
@@ -93,16 +95,14 @@ DWORD CurrentConnection(NmBus &bus, const NmSnapshot &snapshot, const WifiDevice
   FillAssociation(snapshot, device, association);
   // The SSID and the security come from the saved connection, the one
   // object that the snapshot does not hold.
-  NmSnapshot one;
-  one.connections.push_back(sdbus::ObjectPath(device.activeSaved));
-  for (const SavedConnection &saved : ReadSavedConnections(bus, one)) {
+  if (const std::optional<SavedConnection> saved = ReadSavedConnection(bus, device.activeSaved)) {
     // The connection's mode, which holds while it is still activating.
-    association.dot11BssType = saved.mode == WifiMode::Adhoc ? dot11_BSS_type_independent
+    association.dot11BssType = saved->mode == WifiMode::Adhoc ? dot11_BSS_type_independent
                                                              : dot11_BSS_type_infrastructure;
-    const std::size_t length = std::min<std::size_t>(saved.ssid.size(), DOT11_SSID_MAX_LENGTH);
+    const std::size_t length = std::min<std::size_t>(saved->ssid.size(), DOT11_SSID_MAX_LENGTH);
     association.dot11Ssid.uSSIDLength = static_cast<ULONG>(length);
-    std::copy_n(saved.ssid.begin(), length, association.dot11Ssid.ucSSID);
-    FillSecurity(saved, attributes.wlanSecurityAttributes);
+    std::copy_n(saved->ssid.begin(), length, association.dot11Ssid.ucSSID);
+    FillSecurity(*saved, attributes.wlanSecurityAttributes);
   }
   return Hand(&attributes, sizeof attributes, size, data);
 }

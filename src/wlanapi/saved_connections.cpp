@@ -90,20 +90,24 @@ SavedConnection FromSettings(const std::string &path, const Settings &settings) 
 
 } // namespace
 
+std::optional<SavedConnection> ReadSavedConnection(NmBus &bus, const std::string &path) {
+  Settings settings;
+  try {
+    sdbus::MethodReply reply = Invoke(bus, path, nm::CONNECTION, "GetSettings");
+    reply >> settings;
+  } catch (const sdbus::Error &error) {
+    if (!IsSkippable(error))
+      throw;
+    return std::nullopt;
+  }
+  return FromSettings(path, settings);
+}
+
 std::vector<SavedConnection> ReadSavedConnections(NmBus &bus, const NmSnapshot &snapshot) {
   std::vector<SavedConnection> saved;
-  for (const sdbus::ObjectPath &path : snapshot.connections) {
-    Settings settings;
-    try {
-      sdbus::MethodReply reply = Invoke(bus, path, nm::CONNECTION, "GetSettings");
-      reply >> settings;
-    } catch (const sdbus::Error &error) {
-      if (!IsSkippable(error))
-        throw;
-      continue;
-    }
-    saved.push_back(FromSettings(path, settings));
-  }
+  for (const sdbus::ObjectPath &path : snapshot.connections)
+    if (std::optional<SavedConnection> connection = ReadSavedConnection(bus, path))
+      saved.push_back(std::move(*connection));
   return saved;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ inline constexpr const char *CREATED_HERE_KEY = "fenmark.wlanapi.profile";
 // UnknownMethod) or whose settings are denied to this caller (another
 // user's private connection) is skipped: it is not this caller's profile.
 std::vector<SavedConnection> ReadSavedConnections(NmBus &bus, const NmSnapshot &snapshot);
+
+// One saved connection, or none when it is skipped for the same reasons.
+std::optional<SavedConnection> ReadSavedConnection(NmBus &bus, const std::string &path);
 
 // The Wi-Fi connections that can be activated on the device: bound to no
 // interface or to the device's, to no hardware address or to the device's,

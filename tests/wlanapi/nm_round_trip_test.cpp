@@ -348,6 +348,15 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {{"wlan0: 100 on 'home' #0", "wlan1: 30 on ''"}, {"home on wlan0"}, {"home"}},
                   ""},
+        // NetworkManager forms the ad hoc network a while after the request.
+        RoundTrip{"AdhocNetworkFormsAfterADelay",
+                  With(OnNetwork("home"), {{"activationDelayMs", 300}}), "", 0,
+                  Seen{{"wlan0: 100 on 'qevadhoc' #ours"},
+                       {"qevadhoc on wlan0"},
+                       {"home [blocked]", "qevadhoc* [memory]"}},
+                  0,
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  "home"},
         // The ad hoc network fails after the supplicant's delay, as on a
         // driver that cannot form it: the user is put back on their network.
         RoundTrip{"AdhocActivationFailsAfterADelay",

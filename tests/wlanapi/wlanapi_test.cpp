@@ -1,4 +1,4 @@
-// libwlanapi.so through its nine entry points, against the mock
+// libwlanapi.so through its ten entry points, against the mock
 // NetworkManager on a bus of the test's own: what each call answers, and
 // what NetworkManager holds afterwards.
 #include <algorithm>
