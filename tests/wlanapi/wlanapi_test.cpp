@@ -9,7 +9,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "adhoc_profile.h"
 #include "private_bus.h"
@@ -595,6 +599,43 @@ TEST_F(WlanApiTest, TheAdhocConnectionIsKeptInMemoryOnly) {
   saved = State()["connections"];
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0]["inMemory"], true) << "rewritten in memory too";
+}
+
+// A caller who is not root adds the ad hoc connection private to itself,
+// which NetworkManager allows with settings.modify.own. The call runs in a
+// child that has become nobody.
+TEST_F(WlanApiTest, ACallerWhoIsNotRootAddsAPrivateConnection) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "becoming another user needs root";
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}}});
+  const GUID guid = Guid();
+  const passwd *nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  // The bus's socket lies in the test's scratch directory.
+  std::filesystem::permissions(bus_->Directory(), std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
+  const std::u16string document = AdhocProfileDocument();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+      _exit(100);
+    HANDLE handle = nullptr;
+    DWORD version = 0;
+    DWORD reason = 0;
+    WlanOpenHandle(2, nullptr, &version, &handle);
+    const DWORD result =
+        WlanSetProfile(handle, &guid, 0, document.c_str(), nullptr, FALSE, nullptr, &reason);
+    _exit(result == 0 ? 0 : 101);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const Json saved = State()["connections"];
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0]["permissions"], Json::array({"user:nobody:"}));
+  EXPECT_EQ(saved[0]["inMemory"], true);
 }
 
 // Refused before anything is written, and the refusal says why.
