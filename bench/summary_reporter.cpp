@@ -88,6 +88,16 @@ void SummaryReporter::Finalize() {
            Format("%.2f ms", counter("stop_ms")) + Format(" (worst %.2f)", counter("stop_worst_ms")),
            "< 1 ms");
       Line("  " + f.label, "", "");
+    } else if (name == "BM_StartAndStopOverNetworkManager") {
+      Line("WlanAdhocStart_ beyond the wait, over the mock NetworkManager",
+           Format("%.2f ms", counter("start_beyond_wait_ms")),
+           "<= 20 ms beyond the simulated service's");
+      Line("WlanAdhocStop_ over the mock NetworkManager", Format("%.2f ms", counter("stop_ms")),
+           "");
+      Line("D-Bus calls per start / per stop",
+           Format("%.0f", counter("calls_per_start")) + Format(" / %.0f", counter("calls_per_stop")),
+           "");
+      Line("  " + f.label, "", "");
     } else if (name == "BM_HostPeakMemory") {
       Line("fenmark_host peak resident memory", Format("%.1f MiB", counter("peak_rss_MiB")), "");
     }

@@ -18,7 +18,7 @@ fi
 "$root/scripts/install-deps.sh"
 cd "$root"
 cmake --preset default >/dev/null
-cmake --build --preset default --target fenmark_bench >/dev/null
+cmake --build --preset default --target fenmark_bench fenmark_nm_bench >/dev/null
 
 # The benchmarks use the simulated Native Wifi service; should anything load
 # the libwlanapi.so beside libFenmark.so, its system bus leads nowhere.
@@ -30,3 +30,10 @@ echo "bench: running (about a minute); every run in $log, as JSON in $json"
 "$build/bench/fenmark_bench" --benchmark_out="$json" --benchmark_out_format=json "$@" \
   >"$log" 2>&1 || { tail -n 40 "$log"; exit 1; }
 sed -n '/^Summary$/,$p' "$log"
+
+# The same round trip over libwlanapi.so and the mock NetworkManager, on a
+# bus of its own (the program refuses the machine's system bus).
+nm_log=$build/bench/nm-bench.log
+"$build/bench/fenmark_nm_bench" --benchmark_out="$build/bench/nm-bench.json" \
+  --benchmark_out_format=json >"$nm_log" 2>&1 || { tail -n 40 "$nm_log"; exit 1; }
+sed -n '/^Summary$/,$p' "$nm_log" | tail -n +3

@@ -141,6 +141,8 @@ mock_pid=$!
 nm_mock wait
 nm_mock load "$root/demo/nm-home-network.json"
 show_nm() {
+  # NetworkManager activates in the background: show where it ends up.
+  nm_mock state >/dev/null
   if command -v nmcli >/dev/null; then
     nmcli -t -f DEVICE,TYPE,STATE,CONNECTION device | sed 's/^/    device: /'
     nmcli -t -f NAME,TYPE,DEVICE connection | sed 's/^/    saved connection: /'

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "displaced_connections.h"
+#include "error_mapping.h"
 #include "nm_names.h"
 #include "saved_connections.h"
 #include "wifi_devices.h"
@@ -22,38 +24,57 @@ bool Fits(const SavedConnection &connection, DOT11_BSS_TYPE bssType, const DOT11
                     ssid->ucSSID + length);
 }
 
+DWORD Activate(NmBus &bus, const SavedConnection &connection, const WifiDevice &device) {
+  try {
+    sdbus::ObjectPath active;
+    sdbus::MethodReply reply = Invoke(bus, nm::MANAGER_PATH, nm::MANAGER, "ActivateConnection",
+           sdbus::ObjectPath(connection.path), sdbus::ObjectPath(device.path),
+           sdbus::ObjectPath(nm::NO_OBJECT));
+    reply >> active;
+  } catch (const sdbus::Error &error) {
+    if (IsActivationRefusal(error.getName()))
+      return ERROR_NO_MATCH;
+    throw;
+  }
+  return ERROR_SUCCESS;
+}
+
 } // namespace
 
 DWORD ConnectProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &name,
                      DOT11_BSS_TYPE bssType, const DOT11_SSID *ssid) {
-  const std::optional<WifiDevice> device = FindWifiDevice(bus, interfaceGuid);
+  const NmSnapshot snapshot = ReadSnapshot(bus);
+  const WifiDevice *device = FindWifiDevice(snapshot, interfaceGuid);
   if (!device)
     return ERROR_INVALID_PARAMETER;
-  for (const SavedConnection &connection : ConnectionsNamed(bus, *device, name)) {
+  if (IsPoweredDown(snapshot, *device))
+    return ERROR_NDIS_DOT11_POWER_STATE_INVALID;
+  const std::vector<SavedConnection> saved = ReadSavedConnections(bus, snapshot);
+  for (const SavedConnection &connection :
+       ConnectionsNamed(saved, *device, name, DisplacedUuid(interfaceGuid, name))) {
     if (!Fits(connection, bssType, ssid))
       continue;
-    sdbus::ObjectPath active;
-    bus.Object(nm::MANAGER_PATH)
-        ->callMethod("ActivateConnection")
-        .onInterface(nm::MANAGER)
-        .withArguments(sdbus::ObjectPath(connection.path), sdbus::ObjectPath(device->path),
-                       sdbus::ObjectPath(nm::NO_OBJECT))
-        .storeResultsTo(active);
-    return ERROR_SUCCESS;
+    if (connection.mode == WifiMode::Adhoc && !(device->capabilities & nm::CAP_ADHOC))
+      return ERROR_NOT_SUPPORTED;
+    return Activate(bus, connection, *device);
   }
   return ERROR_NOT_FOUND;
 }
 
 DWORD DisconnectInterface(NmBus &bus, const GUID &interfaceGuid) {
-  const std::optional<WifiDevice> device = FindWifiDevice(bus, interfaceGuid);
+  const NmSnapshot snapshot = ReadSnapshot(bus);
+  const WifiDevice *device = FindWifiDevice(snapshot, interfaceGuid);
   if (!device)
     return ERROR_INVALID_PARAMETER;
+  if (device->activeConnection == nm::NO_OBJECT)
+    return ERROR_SUCCESS;
   try {
-    bus.Object(device->path)->callMethod("Disconnect").onInterface(nm::DEVICE);
+    Invoke(bus, device->path, nm::DEVICE, "Disconnect");
   } catch (const sdbus::Error &error) {
     if (error.getName() != "org.freedesktop.NetworkManager.Device.NotActive")
       throw;
   }
+  RememberDisplaced(interfaceGuid, device->activeId, device->activeUuid);
   return ERROR_SUCCESS;
 }
 

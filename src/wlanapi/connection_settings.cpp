@@ -1,5 +1,8 @@
 #include "connection_settings.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -35,7 +38,7 @@ void AddSecurity(const WlanProfile &profile, ConnectionSettings &settings) {
 } // namespace
 
 ConnectionSettings SettingsForProfile(const WlanProfile &profile, const std::string &interfaceName,
-                                      const std::string &uuid) {
+                                      const std::string &uuid, const std::string &owner) {
   ConnectionSettings settings;
   PropertyMap &connection = settings["connection"];
   connection["id"] = profile.name;
@@ -44,6 +47,8 @@ ConnectionSettings SettingsForProfile(const WlanProfile &profile, const std::str
   connection["autoconnect"] = profile.automatic;
   if (!interfaceName.empty())
     connection["interface-name"] = interfaceName;
+  if (!owner.empty())
+    connection["permissions"] = std::vector<std::string>{"user:" + owner + ":"};
 
   PropertyMap &wireless = settings["802-11-wireless"];
   wireless["ssid"] = profile.ssid;
@@ -56,6 +61,18 @@ ConnectionSettings SettingsForProfile(const WlanProfile &profile, const std::str
 
   settings["user"]["data"] = std::map<std::string, std::string>{{CREATED_HERE_KEY, "1"}};
   return settings;
+}
+
+std::string CallerOwner() {
+  const uid_t uid = geteuid();
+  if (uid == 0)
+    return "";
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd *found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    throw std::runtime_error("the caller has no user name");
+  return found->pw_name;
 }
 
 std::string NewConnectionUuid() {

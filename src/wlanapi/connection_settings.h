@@ -16,9 +16,15 @@ using ConnectionSettings = std::map<std::string, PropertyMap>;
 // interface the same way. An ad hoc network gets a link-local IPv4 address
 // (no station on it runs DHCP). The user data carries the mark that the
 // connection is this service's own, so that WlanDeleteProfile never removes
-// a connection that the user made.
+// a connection that the user made. A connection with an owner is private
+// to that user (connection.permissions), which NetworkManager lets the
+// user add with settings.modify.own rather than settings.modify.system.
 ConnectionSettings SettingsForProfile(const WlanProfile &profile, const std::string &interfaceName,
-                                      const std::string &uuid);
+                                      const std::string &uuid, const std::string &owner);
+
+// The user name of a caller who is not root; empty for root, whose
+// connections are for all users.
+std::string CallerOwner();
 
 // A fresh random UUID for a new connection, from the kernel.
 std::string NewConnectionUuid();

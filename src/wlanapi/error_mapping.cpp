@@ -64,6 +64,11 @@ constexpr std::array NAME_ENDINGS{
 
 } // namespace
 
+bool IsActivationRefusal(const std::string &name) {
+  return EndsWith(name, ".UnknownConnection") || EndsWith(name, ".ConnectionNotAvailable") ||
+         EndsWith(name, ".Device.NotAllowed") || EndsWith(name, ".Device.IncompatibleConnection");
+}
+
 DWORD ErrorForBusError(const std::string &name) {
   if (name.rfind(LOCAL_FAILURE, 0) == 0 ||
       name.rfind("org.freedesktop.DBus.Error.Spawn.", 0) == 0)

@@ -13,6 +13,12 @@ namespace wlanapi {
 // not know give ERROR_INTERNAL_ERROR.
 DWORD ErrorForBusError(const std::string &name);
 
+// NetworkManager's refusal to activate a connection that exists on a
+// device that exists: the connection is not available on that device (no
+// ad hoc mode, no WEP in the supplicant, a backend without ad hoc
+// networks).
+bool IsActivationRefusal(const std::string &name);
+
 // Runs one call for a client under its lock and turns whatever it throws
 // into an error number: a bus or service failure by its name, text that
 // cannot be translated into 1113, exhausted memory into 8. A failure of the

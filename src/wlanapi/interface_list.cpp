@@ -24,11 +24,11 @@ DWORD EnumerateInterfaces(NmBus &bus, PWLAN_INTERFACE_INFO_LIST *list) {
   // Every entry is complete before the block exists, so a failing read
   // leaves nothing to release.
   std::vector<WLAN_INTERFACE_INFO> entries;
-  for (const WifiDevice &device : ListWifiDevices(bus)) {
+  for (const WifiDevice &device : ReadSnapshot(bus).devices) {
     WLAN_INTERFACE_INFO entry{};
     entry.InterfaceGuid = device.guid;
     CopyToField(Description(device), entry.strInterfaceDescription, WLAN_MAX_NAME_LENGTH);
-    entry.isState = InterfaceState(bus, device);
+    entry.isState = InterfaceState(device);
     entries.push_back(entry);
   }
 

@@ -48,15 +48,15 @@ void AddAccessPoint(std::vector<SeenNetwork> &networks, const PropertyMap &point
                   Value<std::uint32_t>(point, "WpaFlags") || Value<std::uint32_t>(point, "RsnFlags");
 }
 
-std::vector<SeenNetwork> SeenNetworks(NmBus &bus, const WifiDevice &device) {
-  std::vector<sdbus::ObjectPath> points;
-  bus.Object(device.path)
-      ->callMethod("GetAllAccessPoints")
-      .onInterface(nm::WIRELESS)
-      .storeResultsTo(points);
+// An access point that went away since the device listed it is not in
+// range any more: skipped.
+std::vector<SeenNetwork> SeenNetworks(const NmSnapshot &snapshot, const WifiDevice &device) {
   std::vector<SeenNetwork> networks;
-  for (const sdbus::ObjectPath &point : points)
-    AddAccessPoint(networks, bus.Properties(point, nm::ACCESS_POINT));
+  for (const sdbus::ObjectPath &point : device.accessPoints) {
+    const PropertyMap &properties = snapshot.Properties(point, nm::ACCESS_POINT);
+    if (!properties.empty())
+      AddAccessPoint(networks, properties);
+  }
   return networks;
 }
 
@@ -87,7 +87,7 @@ WLAN_AVAILABLE_NETWORK Entry(const SeenNetwork &network) {
 WLAN_AVAILABLE_NETWORK ProfileEntry(const SeenNetwork &network, const SavedConnection &profile,
                                     const std::string &activeSaved) {
   WLAN_AVAILABLE_NETWORK entry = Entry(network);
-  CopyToField(Utf8ToUtf16(profile.id), entry.strProfileName, WLAN_MAX_NAME_LENGTH);
+  CopyNameToField(Utf8ToUtf16(profile.id), entry.strProfileName, WLAN_MAX_NAME_LENGTH);
   entry.dwFlags = WLAN_AVAILABLE_NETWORK_HAS_PROFILE;
   if (profile.path == activeSaved)
     entry.dwFlags |= WLAN_AVAILABLE_NETWORK_CONNECTED;
@@ -140,24 +140,27 @@ private:
   std::vector<WLAN_AVAILABLE_NETWORK> entries_;
 };
 
-bool RadioOn(NmBus &bus) {
-  const PropertyMap manager = bus.Properties(nm::MANAGER_PATH, nm::MANAGER);
-  return Value<bool>(manager, "WirelessEnabled", true) &&
-         Value<bool>(manager, "WirelessHardwareEnabled", true);
+// The saved connection the device is on; "/" unless NetworkManager reports
+// that connection activated, so that a network still activating or going
+// away is not listed as connected.
+std::string ConnectedSaved(const WifiDevice &device) {
+  return IsOnNetwork(device) ? device.activeSaved : nm::NO_OBJECT;
 }
 
 } // namespace
 
 DWORD ReadAvailableNetworks(NmBus &bus, const GUID &interfaceGuid, DWORD flags,
                             PWLAN_AVAILABLE_NETWORK_LIST *list) {
-  const std::optional<WifiDevice> device = FindWifiDevice(bus, interfaceGuid);
+  const NmSnapshot snapshot = ReadSnapshot(bus);
+  const WifiDevice *device = FindWifiDevice(snapshot, interfaceGuid);
   if (!device)
     return ERROR_INVALID_PARAMETER;
-  if (!RadioOn(bus))
+  if (!snapshot.radioOn)
     return ERROR_NDIS_DOT11_POWER_STATE_INVALID;
 
-  NetworkListBuilder builder(UsableConnections(bus, *device), ActiveSavedConnection(bus, *device));
-  for (const SeenNetwork &network : SeenNetworks(bus, *device))
+  NetworkListBuilder builder(UsableConnections(ReadSavedConnections(bus, snapshot), *device),
+                             ConnectedSaved(*device));
+  for (const SeenNetwork &network : SeenNetworks(snapshot, *device))
     builder.AddInRange(network);
   builder.AddOutOfRange((flags & WLAN_AVAILABLE_NETWORK_INCLUDE_ALL_ADHOC_PROFILES) != 0);
 

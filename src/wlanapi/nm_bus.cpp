@@ -22,14 +22,17 @@ std::unique_ptr<sdbus::IProxy> NmBus::Object(const std::string &path) {
   return sdbus::createProxy(Connection(), nm::SERVICE, path);
 }
 
-PropertyMap NmBus::Properties(const std::string &path, const char *interface) {
-  PropertyMap properties;
-  Object(path)
-      ->callMethod("GetAll")
-      .onInterface(nm::PROPERTIES)
-      .withArguments(std::string(interface))
-      .storeResultsTo(properties);
-  return properties;
+ManagedObjects NmBus::AllObjects() {
+  ManagedObjects objects;
+  sdbus::MethodReply reply = Invoke(*this, nm::OBJECT_MANAGER_PATH, nm::OBJECT_MANAGER, "GetManagedObjects");
+  reply >> objects;
+  return objects;
+}
+
+const PropertyMap &Interface(const InterfaceMap &object, const char *interface) {
+  static const PropertyMap none;
+  auto found = object.find(interface);
+  return found == object.end() ? none : found->second;
 }
 
 } // namespace wlanapi

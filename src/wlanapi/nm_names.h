@@ -10,6 +10,7 @@ inline constexpr const char *SERVICE = "org.freedesktop.NetworkManager";
 inline constexpr const char *MANAGER_PATH = "/org/freedesktop/NetworkManager";
 inline constexpr const char *SETTINGS_PATH = "/org/freedesktop/NetworkManager/Settings";
 inline constexpr const char *NO_OBJECT = "/";
+inline constexpr const char *OBJECT_MANAGER_PATH = "/org/freedesktop";
 
 inline constexpr const char *MANAGER = "org.freedesktop.NetworkManager";
 inline constexpr const char *SETTINGS = "org.freedesktop.NetworkManager.Settings";
@@ -19,6 +20,7 @@ inline constexpr const char *DEVICE = "org.freedesktop.NetworkManager.Device";
 inline constexpr const char *WIRELESS = "org.freedesktop.NetworkManager.Device.Wireless";
 inline constexpr const char *ACCESS_POINT = "org.freedesktop.NetworkManager.AccessPoint";
 inline constexpr const char *PROPERTIES = "org.freedesktop.DBus.Properties";
+inline constexpr const char *OBJECT_MANAGER = "org.freedesktop.DBus.ObjectManager";
 
 inline constexpr std::uint32_t DEVICE_TYPE_WIFI = 2;
 
@@ -36,7 +38,24 @@ inline constexpr std::uint32_t STATE_ACTIVATED = 100;
 inline constexpr std::uint32_t STATE_DEACTIVATING = 110;
 inline constexpr std::uint32_t STATE_FAILED = 120;
 
-// NM80211Mode, as an access point reports it
+// NMActiveConnectionState
+inline constexpr std::uint32_t ACTIVE_ACTIVATING = 1;
+inline constexpr std::uint32_t ACTIVE_ACTIVATED = 2;
+inline constexpr std::uint32_t ACTIVE_DEACTIVATING = 3;
+
+// NMDeviceWifiCapabilities
+inline constexpr std::uint32_t CAP_CIPHER_WEP40 = 0x1;
+inline constexpr std::uint32_t CAP_CIPHER_WEP104 = 0x2;
+inline constexpr std::uint32_t CAP_ADHOC = 0x80;
+
+// NMSettingsAddConnection2Flags and NMSettingsUpdate2Flags: kept in memory
+// only, and not connected automatically.
+inline constexpr std::uint32_t ADD_IN_MEMORY = 0x2;
+inline constexpr std::uint32_t ADD_BLOCK_AUTOCONNECT = 0x20;
+inline constexpr std::uint32_t UPDATE_IN_MEMORY = 0x2;
+inline constexpr std::uint32_t UPDATE_BLOCK_AUTOCONNECT = 0x20;
+
+// NM80211Mode, as an access point or a device reports it
 inline constexpr std::uint32_t MODE_ADHOC = 1;
 inline constexpr std::uint32_t MODE_INFRASTRUCTURE = 2;
 

@@ -1,6 +1,7 @@
 #include "profile_store.h"
 
 #include <algorithm>
+#include <map>
 
 #include "connection_settings.h"
 #include "nm_names.h"
@@ -20,10 +21,38 @@ bool AnyMadeByUser(const std::vector<SavedConnection> &connections) {
 
 void Replace(NmBus &bus, const SavedConnection &existing, const WlanProfile &profile,
              const WifiDevice &device) {
-  // The connection keeps its UUID: it is the same profile, rewritten.
+  // The connection keeps its UUID: it is the same profile, rewritten, and
+  // kept in memory like a new one.
   const ConnectionSettings settings =
-      SettingsForProfile(profile, device.interfaceName, existing.uuid);
-  bus.Object(existing.path)->callMethod("Update").onInterface(nm::CONNECTION).withArguments(settings);
+      SettingsForProfile(profile, device.interfaceName, existing.uuid, CallerOwner());
+  std::map<std::string, sdbus::Variant> arguments, result;
+  sdbus::MethodReply reply = Invoke(bus, existing.path, nm::CONNECTION, "Update2", settings,
+         nm::UPDATE_IN_MEMORY | nm::UPDATE_BLOCK_AUTOCONNECT, arguments);
+  reply >> result;
+}
+
+// Nothing reaches the disk: a host that dies between its start and its stop
+// leaves the connection (and its key) only until NetworkManager restarts.
+// It does not connect by itself either.
+void Add(NmBus &bus, const WlanProfile &profile, const WifiDevice &device) {
+  const ConnectionSettings settings =
+      SettingsForProfile(profile, device.interfaceName, NewConnectionUuid(), CallerOwner());
+  std::map<std::string, sdbus::Variant> arguments, result;
+  sdbus::ObjectPath added;
+  sdbus::MethodReply reply = Invoke(bus, nm::SETTINGS_PATH, nm::SETTINGS, "AddConnection2", settings,
+         nm::ADD_IN_MEMORY | nm::ADD_BLOCK_AUTOCONNECT, arguments);
+  reply >> added >> result;
+}
+
+// What WlanSetProfile refuses before it writes anything: a device that
+// cannot connect now, or an ad hoc profile for a device without ad hoc
+// mode.
+DWORD Precheck(const NmSnapshot &snapshot, const WifiDevice &device, const WlanProfile &profile) {
+  if (IsPoweredDown(snapshot, device))
+    return ERROR_NDIS_DOT11_POWER_STATE_INVALID;
+  if (profile.independent && !(device.capabilities & nm::CAP_ADHOC))
+    return ERROR_NOT_SUPPORTED;
+  return ERROR_SUCCESS;
 }
 
 } // namespace
@@ -38,41 +67,38 @@ DWORD SetProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &docum
   if (!parse.profile)
     return ERROR_BAD_PROFILE;
 
-  const std::optional<WifiDevice> device = FindWifiDevice(bus, interfaceGuid);
+  const NmSnapshot snapshot = ReadSnapshot(bus);
+  const WifiDevice *device = FindWifiDevice(snapshot, interfaceGuid);
   if (!device)
     return ERROR_INVALID_PARAMETER;
+  if (const DWORD refused = Precheck(snapshot, *device, *parse.profile); refused != ERROR_SUCCESS)
+    return refused;
   const std::vector<SavedConnection> existing =
-      ConnectionsNamed(bus, *device, parse.profile->name);
+      ConnectionsNamed(ReadSavedConnections(bus, snapshot), *device, parse.profile->name);
   if (!existing.empty()) {
     if (!overwrite || AnyMadeByUser(existing))
       return ERROR_ALREADY_EXISTS;
     Replace(bus, existing.front(), *parse.profile, *device);
     return ERROR_SUCCESS;
   }
-
-  const ConnectionSettings settings =
-      SettingsForProfile(*parse.profile, device->interfaceName, NewConnectionUuid());
-  sdbus::ObjectPath added;
-  bus.Object(nm::SETTINGS_PATH)
-      ->callMethod("AddConnection")
-      .onInterface(nm::SETTINGS)
-      .withArguments(settings)
-      .storeResultsTo(added);
+  Add(bus, *parse.profile, *device);
   return ERROR_SUCCESS;
 }
 
 DWORD DeleteProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &name) {
-  const std::optional<WifiDevice> device = FindWifiDevice(bus, interfaceGuid);
+  const NmSnapshot snapshot = ReadSnapshot(bus);
+  const WifiDevice *device = FindWifiDevice(snapshot, interfaceGuid);
   if (!device)
     return ERROR_INVALID_PARAMETER;
-  const std::vector<SavedConnection> named = ConnectionsNamed(bus, *device, name);
+  const std::vector<SavedConnection> named =
+      ConnectionsNamed(ReadSavedConnections(bus, snapshot), *device, name);
   if (named.empty())
     return ERROR_NOT_FOUND;
   bool deleted = false;
   for (const SavedConnection &connection : named) {
     if (!connection.createdHere)
       continue;
-    bus.Object(connection.path)->callMethod("Delete").onInterface(nm::CONNECTION);
+    Invoke(bus, connection.path, nm::CONNECTION, "Delete");
     deleted = true;
   }
   return deleted ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;

@@ -35,8 +35,18 @@ std::vector<std::uint8_t> AddressBytes(const std::string &text) {
   return std::vector<std::uint8_t>(std::begin(values), std::end(values));
 }
 
-bool IsBound(const SavedConnection &connection) {
-  return !connection.interfaceName.empty() || !connection.macAddress.empty();
+// What NetworkManager answers for an object that went away between the
+// listing and the read, and for settings that are not this caller's.
+bool IsSkippable(const sdbus::Error &error) {
+  const std::string &name = error.getName();
+  for (const char *skipped :
+       {"org.freedesktop.DBus.Error.UnknownObject", "org.freedesktop.DBus.Error.UnknownMethod",
+        "org.freedesktop.DBus.Error.UnknownInterface", "org.freedesktop.DBus.Error.AccessDenied",
+        "org.freedesktop.NetworkManager.Settings.PermissionDenied",
+        "org.freedesktop.NetworkManager.PermissionDenied"})
+    if (name == skipped)
+      return true;
+  return false;
 }
 
 bool IsUsableOn(const SavedConnection &connection, const WifiDevice &device,
@@ -51,11 +61,7 @@ bool IsUsableOn(const SavedConnection &connection, const WifiDevice &device,
                    deviceAddress) == connection.macBlacklist.end();
 }
 
-} // namespace
-
-SavedConnection ReadSavedConnection(NmBus &bus, const std::string &path) {
-  Settings settings;
-  bus.Object(path)->callMethod("GetSettings").onInterface(nm::CONNECTION).storeResultsTo(settings);
+SavedConnection FromSettings(const std::string &path, const Settings &settings) {
   const PropertyMap &connection = Section(settings, "connection");
   const PropertyMap &wireless = Section(settings, "802-11-wireless");
   const PropertyMap &user = Section(settings, "user");
@@ -76,37 +82,58 @@ SavedConnection ReadSavedConnection(NmBus &bus, const std::string &path) {
     saved.macBlacklist.push_back(AddressBytes(text));
   const auto data = Value<std::map<std::string, std::string>>(user, "data");
   saved.createdHere = data.count(CREATED_HERE_KEY) == 1;
+  saved.secured = settings.count("802-11-wireless-security") == 1;
+  saved.keyManagement = Value<std::string>(Section(settings, "802-11-wireless-security"), "key-mgmt");
+  saved.authAlgorithm = Value<std::string>(Section(settings, "802-11-wireless-security"), "auth-alg");
   return saved;
 }
 
-std::vector<SavedConnection> UsableConnections(NmBus &bus, const WifiDevice &device) {
-  std::vector<sdbus::ObjectPath> paths;
-  bus.Object(nm::SETTINGS_PATH)
-      ->callMethod("ListConnections")
-      .onInterface(nm::SETTINGS)
-      .storeResultsTo(paths);
+} // namespace
+
+std::optional<SavedConnection> ReadSavedConnection(NmBus &bus, const std::string &path) {
+  Settings settings;
+  try {
+    sdbus::MethodReply reply = Invoke(bus, path, nm::CONNECTION, "GetSettings");
+    reply >> settings;
+  } catch (const sdbus::Error &error) {
+    if (!IsSkippable(error))
+      throw;
+    return std::nullopt;
+  }
+  return FromSettings(path, settings);
+}
+
+std::vector<SavedConnection> ReadSavedConnections(NmBus &bus, const NmSnapshot &snapshot) {
+  std::vector<SavedConnection> saved;
+  for (const sdbus::ObjectPath &path : snapshot.connections)
+    if (std::optional<SavedConnection> connection = ReadSavedConnection(bus, path))
+      saved.push_back(std::move(*connection));
+  return saved;
+}
+
+std::vector<SavedConnection> UsableConnections(const std::vector<SavedConnection> &saved,
+                                               const WifiDevice &device) {
   const std::vector<std::uint8_t> deviceAddress = AddressBytes(device.hardwareAddress);
   std::vector<SavedConnection> usable;
-  for (const sdbus::ObjectPath &path : paths) {
-    SavedConnection connection = ReadSavedConnection(bus, path);
+  for (const SavedConnection &connection : saved)
     if (IsUsableOn(connection, device, deviceAddress))
-      usable.push_back(std::move(connection));
-  }
+      usable.push_back(connection);
   return usable;
 }
 
-std::vector<SavedConnection> ConnectionsNamed(NmBus &bus, const WifiDevice &device,
-                                              const std::string &id) {
+std::vector<SavedConnection> ConnectionsNamed(const std::vector<SavedConnection> &saved,
+                                              const WifiDevice &device, const std::string &id,
+                                              const std::string &preferredUuid) {
   std::vector<SavedConnection> named;
-  for (SavedConnection &connection : UsableConnections(bus, device))
+  for (SavedConnection &connection : UsableConnections(saved, device))
     if (connection.id == id)
       named.push_back(std::move(connection));
   std::stable_sort(named.begin(), named.end(),
-                   [](const SavedConnection &a, const SavedConnection &b) {
-                     const bool aBound = IsBound(a);
-                     const bool bBound = IsBound(b);
-                     if (aBound != bBound)
-                       return aBound;
+                   [&](const SavedConnection &a, const SavedConnection &b) {
+                     const bool aPreferred = !preferredUuid.empty() && a.uuid == preferredUuid;
+                     const bool bPreferred = !preferredUuid.empty() && b.uuid == preferredUuid;
+                     if (aPreferred != bPreferred)
+                       return aPreferred;
                      return a.timestamp > b.timestamp;
                    });
   return named;

@@ -21,8 +21,17 @@ std::string ToUtf8(LPCWSTR text);
 // one conversion's U+FFFD would stand in, as on the platform.
 using fenmark::platform::Utf8ToUtf16;
 
-// Copies text into a fixed field of `capacity` units, cut to fit, always
-// terminated.
+// Copies text into a fixed field of `capacity` units, cut to fit at a
+// character's boundary (never between the two halves of a surrogate pair),
+// always terminated. For descriptions, which are only shown.
 void CopyToField(const std::u16string &text, WCHAR *field, std::size_t capacity);
+
+// Copies a name into a fixed field of `capacity` units. A name that does
+// not fit with its terminator is never cut (a cut name would name another
+// profile, or none): the field is filled to the last unit without a
+// terminator, so that a caller who checks for one knows the name is
+// unusable. Where the last unit would be the first half of a surrogate
+// pair, it is U+FFFD instead.
+void CopyNameToField(const std::u16string &name, WCHAR *field, std::size_t capacity);
 
 } // namespace wlanapi

@@ -1,10 +1,10 @@
 #include "wifi_devices.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "nm_names.h"
-#include "saved_connections.h"
 
 namespace wlanapi {
 
@@ -29,8 +29,8 @@ std::optional<HardwareBytes> ParseHardwareAddress(const std::string &text) {
   return bytes;
 }
 
-// FNV-1a folded to six bytes: only for a device without any hardware
-// address, so that its GUID at least follows its name.
+// FNV-1a folded to six bytes, for a device without a permanent address of
+// its own.
 HardwareBytes BytesFromName(const std::string &name) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
   for (unsigned char c : name)
@@ -41,97 +41,148 @@ HardwareBytes BytesFromName(const std::string &name) {
   return bytes;
 }
 
-WifiDevice ReadDevice(NmBus &bus, const std::string &path, const PropertyMap &device) {
-  WifiDevice wifi;
-  wifi.path = path;
-  wifi.interfaceName = Value<std::string>(device, "Interface");
-  wifi.driver = Value<std::string>(device, "Driver");
-  wifi.state = Value<std::uint32_t>(device, "State");
-  wifi.activeConnection =
-      Value<sdbus::ObjectPath>(device, "ActiveConnection", sdbus::ObjectPath(nm::NO_OBJECT));
-  const PropertyMap wireless = bus.Properties(path, nm::WIRELESS);
-  wifi.hardwareAddress = Value<std::string>(wireless, "PermHwAddress");
-  if (!ParseHardwareAddress(wifi.hardwareAddress))
-    wifi.hardwareAddress = Value<std::string>(wireless, "HwAddress");
-  wifi.guid = InterfaceGuid(wifi.hardwareAddress, wifi.interfaceName);
-  return wifi;
-}
-
-} // namespace
-
-GUID InterfaceGuid(const std::string &hardwareAddress, const std::string &interfaceName) {
-  std::optional<HardwareBytes> node = ParseHardwareAddress(hardwareAddress);
-  const HardwareBytes bytes = node ? *node : BytesFromName(interfaceName);
+GUID GuidWithNode(const HardwareBytes &node, bool fromAddress) {
   // A fixed time and clock sequence of this service's own, version 1 and the
-  // standard variant; the address is the node.
+  // standard variant; the second clock byte tells an address node from a
+  // name node, so the two kinds never meet.
   GUID guid{};
   guid.Data1 = 0x6e6d5769;
   guid.Data2 = 0x6669;
   guid.Data3 = 0x1000;
   guid.Data4[0] = 0x80;
-  guid.Data4[1] = node ? 0x00 : 0x01;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    guid.Data4[2 + i] = bytes[i];
+  guid.Data4[1] = fromAddress ? 0x00 : 0x01;
+  std::copy(node.begin(), node.end(), guid.Data4 + 2);
   return guid;
 }
 
-std::vector<WifiDevice> ListWifiDevices(NmBus &bus) {
-  std::vector<sdbus::ObjectPath> paths;
-  bus.Object(nm::MANAGER_PATH)->callMethod("GetDevices").onInterface(nm::MANAGER).storeResultsTo(paths);
-  std::vector<WifiDevice> devices;
-  for (const sdbus::ObjectPath &path : paths) {
-    const PropertyMap device = bus.Properties(path, nm::DEVICE);
+std::string PermanentAddress(const PropertyMap &wireless) {
+  const std::string permanent = Value<std::string>(wireless, "PermHwAddress");
+  return ParseHardwareAddress(permanent) ? permanent : "";
+}
+
+// An active connection that went away since the device named it is none.
+void ReadActiveConnection(const NmSnapshot &snapshot, const std::string &path, WifiDevice &wifi) {
+  const PropertyMap &active = snapshot.Properties(path, nm::ACTIVE);
+  if (active.empty())
+    return;
+  wifi.activeConnection = path;
+  wifi.activeState = Value<std::uint32_t>(active, "State");
+  wifi.activeSaved = Value<sdbus::ObjectPath>(active, "Connection", sdbus::ObjectPath(nm::NO_OBJECT));
+  wifi.activeId = Value<std::string>(active, "Id");
+  wifi.activeUuid = Value<std::string>(active, "Uuid");
+}
+
+WifiDevice ReadDevice(const NmSnapshot &snapshot, const std::string &path,
+                      const PropertyMap &device, const PropertyMap &wireless) {
+  WifiDevice wifi;
+  wifi.path = path;
+  wifi.interfaceName = Value<std::string>(device, "Interface");
+  wifi.driver = Value<std::string>(device, "Driver");
+  wifi.udi = Value<std::string>(device, "Udi");
+  wifi.state = Value<std::uint32_t>(device, "State");
+  wifi.capabilities = Value<std::uint32_t>(wireless, "WirelessCapabilities");
+  wifi.mode = Value<std::uint32_t>(wireless, "Mode");
+  wifi.accessPoints = Value<std::vector<sdbus::ObjectPath>>(wireless, "AccessPoints");
+  wifi.activeAccessPoint =
+      Value<sdbus::ObjectPath>(wireless, "ActiveAccessPoint", sdbus::ObjectPath(nm::NO_OBJECT));
+  wifi.hardwareAddress = PermanentAddress(wireless);
+  wifi.guid = InterfaceGuid(wifi.hardwareAddress, wifi.udi, wifi.interfaceName);
+  if (wifi.hardwareAddress.empty())
+    wifi.hardwareAddress = Value<std::string>(wireless, "HwAddress");
+  ReadActiveConnection(snapshot, Value<sdbus::ObjectPath>(device, "ActiveConnection"), wifi);
+  return wifi;
+}
+
+// Devices that share a permanent address (a cloned or badly programmed
+// card) take their GUIDs from their names instead, so that each call lands
+// on the device it names.
+void TellApart(std::vector<WifiDevice> &devices) {
+  std::vector<bool> shared(devices.size(), false);
+  for (std::size_t i = 0; i < devices.size(); ++i)
+    for (std::size_t j = i + 1; j < devices.size(); ++j)
+      if (devices[i].guid == devices[j].guid)
+        shared[i] = shared[j] = true;
+  for (std::size_t i = 0; i < devices.size(); ++i)
+    if (shared[i])
+      devices[i].guid = InterfaceGuid("", devices[i].udi, devices[i].interfaceName);
+}
+
+} // namespace
+
+const PropertyMap &NmSnapshot::Properties(const std::string &path, const char *interface) const {
+  static const PropertyMap none;
+  auto found = objects.find(sdbus::ObjectPath(path));
+  return found == objects.end() ? none : Interface(found->second, interface);
+}
+
+GUID InterfaceGuid(const std::string &permanentAddress, const std::string &udi,
+                   const std::string &interfaceName) {
+  if (std::optional<HardwareBytes> node = ParseHardwareAddress(permanentAddress))
+    return GuidWithNode(*node, true);
+  return GuidWithNode(BytesFromName(udi.empty() ? interfaceName : udi), false);
+}
+
+NmSnapshot ReadSnapshot(NmBus &bus) {
+  NmSnapshot snapshot;
+  snapshot.objects = bus.AllObjects();
+  const PropertyMap &manager = snapshot.Properties(nm::MANAGER_PATH, nm::MANAGER);
+  snapshot.radioOn = Value<bool>(manager, "WirelessEnabled", true) &&
+                     Value<bool>(manager, "WirelessHardwareEnabled", true);
+  snapshot.connections = Value<std::vector<sdbus::ObjectPath>>(
+      snapshot.Properties(nm::SETTINGS_PATH, nm::SETTINGS), "Connections");
+  // The manager's list keeps NetworkManager's order; the snapshot's map
+  // does not.
+  for (const sdbus::ObjectPath &path :
+       Value<std::vector<sdbus::ObjectPath>>(manager, "Devices")) {
+    const PropertyMap &device = snapshot.Properties(path, nm::DEVICE);
     if (Value<std::uint32_t>(device, "DeviceType") != nm::DEVICE_TYPE_WIFI)
       continue;
     if (Value<std::uint32_t>(device, "State") == nm::STATE_UNMANAGED)
       continue;
-    devices.push_back(ReadDevice(bus, path, device));
+    snapshot.devices.push_back(
+        ReadDevice(snapshot, path, device, snapshot.Properties(path, nm::WIRELESS)));
   }
-  return devices;
+  TellApart(snapshot.devices);
+  return snapshot;
 }
 
-std::optional<WifiDevice> FindWifiDevice(NmBus &bus, const GUID &guid) {
-  for (WifiDevice &device : ListWifiDevices(bus))
-    if (device.guid == guid)
-      return device;
-  return std::nullopt;
+const WifiDevice *FindWifiDevice(const NmSnapshot &snapshot, const GUID &guid) {
+  const WifiDevice *found = nullptr;
+  for (const WifiDevice &device : snapshot.devices) {
+    if (!(device.guid == guid))
+      continue;
+    if (found)
+      return nullptr;
+    found = &device;
+  }
+  return found;
 }
 
-std::string ActiveSavedConnection(NmBus &bus, const WifiDevice &device) {
-  if (device.activeConnection.empty() || device.activeConnection == nm::NO_OBJECT)
-    return nm::NO_OBJECT;
-  const PropertyMap active = bus.Properties(device.activeConnection, nm::ACTIVE);
-  return Value<sdbus::ObjectPath>(active, "Connection", sdbus::ObjectPath(nm::NO_OBJECT));
+bool IsOnNetwork(const WifiDevice &device) {
+  return device.activeState == nm::ACTIVE_ACTIVATED;
 }
 
-// The platform calls an interface connected once it has joined its network;
-// NetworkManager goes on to configure addresses after that. This service's
-// own reading: from the address configuration on, the interface is on its
-// network, so that a host saves that network before it switches away.
-WLAN_INTERFACE_STATE InterfaceState(NmBus &bus, const WifiDevice &device) {
-  switch (device.state) {
-  case nm::STATE_DISCONNECTED:
-  case nm::STATE_FAILED:
-    return wlan_interface_state_disconnected;
-  case nm::STATE_PREPARE:
-  case nm::STATE_CONFIG:
-    return wlan_interface_state_associating;
-  case nm::STATE_NEED_AUTH:
-    return wlan_interface_state_authenticating;
-  case nm::STATE_DEACTIVATING:
+WLAN_INTERFACE_STATE InterfaceState(const WifiDevice &device) {
+  switch (device.activeState) {
+  case nm::ACTIVE_ACTIVATING:
+    return device.state == nm::STATE_NEED_AUTH ? wlan_interface_state_authenticating
+                                               : wlan_interface_state_associating;
+  case nm::ACTIVE_ACTIVATED:
+    return device.mode == nm::MODE_ADHOC ? wlan_interface_state_ad_hoc_network_formed
+                                         : wlan_interface_state_connected;
+  case nm::ACTIVE_DEACTIVATING:
     return wlan_interface_state_disconnecting;
-  case nm::STATE_IP_CONFIG:
-  case nm::STATE_IP_CHECK:
-  case nm::STATE_SECONDARIES:
-  case nm::STATE_ACTIVATED:
-    break;
   default:
-    return wlan_interface_state_not_ready;
+    break;
   }
-  const std::string saved = ActiveSavedConnection(bus, device);
-  if (saved != nm::NO_OBJECT && ReadSavedConnection(bus, saved).mode == WifiMode::Adhoc)
-    return wlan_interface_state_ad_hoc_network_formed;
-  return wlan_interface_state_connected;
+  if (device.state == nm::STATE_UNAVAILABLE || device.state == nm::STATE_UNMANAGED)
+    return wlan_interface_state_not_ready;
+  return wlan_interface_state_disconnected;
+}
+
+bool IsPoweredDown(const NmSnapshot &snapshot, const WifiDevice &device) {
+  return !snapshot.radioOn || device.state == nm::STATE_UNAVAILABLE ||
+         device.state == nm::STATE_UNMANAGED;
 }
 
 } // namespace wlanapi

@@ -1,4 +1,4 @@
-// The nine Native Wifi entry points over NetworkManager. Each checks its
+// The ten Native Wifi entry points over NetworkManager. Each checks its
 // arguments as the platform documents, finds the caller's client and runs
 // the call under it; nothing thrown crosses into the host.
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include "connection_requests.h"
 #include "error_mapping.h"
 #include "interface_list.h"
+#include "interface_query.h"
 #include "memory_blocks.h"
 #include "network_list.h"
 #include "profile_store.h"
@@ -146,6 +147,18 @@ WlanDeleteProfile(HANDLE hClientHandle, const GUID *pInterfaceGuid, LPCWSTR strP
   const bool valid = pInterfaceGuid && IsProfileName(strProfileName);
   return Run(hClientHandle, pReserved, valid, [&](NmBus &bus) {
     return DeleteProfile(bus, *pInterfaceGuid, ToUtf8(strProfileName));
+  });
+}
+
+DWORD WINAPI WlanQueryInterface(HANDLE hClientHandle, const GUID *pInterfaceGuid,
+                                WLAN_INTF_OPCODE OpCode, PVOID pReserved, PDWORD pdwDataSize,
+                                PVOID *ppData, PWLAN_OPCODE_VALUE_TYPE pWlanOpcodeValueType) {
+  const bool valid = pInterfaceGuid && pdwDataSize && ppData && IsKnownOpcode(OpCode);
+  return Run(hClientHandle, pReserved, valid, [&](NmBus &bus) {
+    const DWORD result = QueryInterface(bus, *pInterfaceGuid, OpCode, pdwDataSize, ppData);
+    if (result == ERROR_SUCCESS && pWlanOpcodeValueType)
+      *pWlanOpcodeValueType = wlan_opcode_value_type_query_only;
+    return result;
   });
 }
 

@@ -1,27 +1,38 @@
-#!/usr/bin/python3
 """A mock NetworkManager on a private bus, for the tests and the demo.
 
 Debian's python3-dbusmock and its networkmanager template do the work; what
-the template lacks is added through dbusmock's own AddMethod, AddProperties
-and UpdateProperties:
-  - Device.Disconnect, which NetworkManager has and the template does not;
-  - a hardware address and a driver per device (the template gives every
-    Wi-Fi device the same address);
-  - ActivateConnection that first takes the device off the connection it is
-    on, as NetworkManager does, and stamps the connection's last use;
-  - saved connections added through Settings.AddConnection, so that their
-    object paths do not depend on their names (names outside ASCII work).
+the template lacks, or does more kindly than NetworkManager, is added
+through dbusmock's own AddMethod, AddProperties and UpdateProperties by
+nm_behaviour.py, which runs inside the mock (see there: asynchronous
+activation that may fail after a delay, refusal without the ADHOC
+capability or while Wi-Fi is off, Device.Disconnect blocking the displaced
+connection's autoconnect, random current addresses, AddConnection2 and
+Update2 with their storage flags, private connections of other users).
 
 Commands (DBUS_SYSTEM_BUS_ADDRESS must name the private bus; the default
 system bus is refused):
   serve LOGFILE    run the mock (replaces this process), logging its calls
   wait             return once the mock owns NetworkManager's name
   load FILE        set up devices, access points and connections (JSON)
-  refuse METHOD    make ActivateConnection, Disconnect, AddConnection or
-                   Delete fail with NetworkManager's PermissionDenied
-  state            print devices, active and saved connections (JSON)
+  refuse METHOD    make ActivateConnection, Disconnect, AddConnection (and
+                   AddConnection2) or Delete fail with PermissionDenied
+  state            wait until no activation is undecided, then print
+                   devices, active and saved connections (JSON)
+  calls            print the method calls that reached the mock over the bus
+                   since the last time (JSON, by interface.member)
+  check-introspection DIR
+                   compare the methods and properties that nm_behaviour.py
+                   adds with NetworkManager's introspection XML in DIR
   reload-bus-config
                    make the private bus read its configuration again
+
+Scenario (load): {"devices": [{"interface", "hwAddress", "permHwAddress"
+(default: hwAddress; "" for none), "capabilities" (WirelessCapabilities,
+default 0xff), "state" (default 30), "driver", "accessPoints", "active"}],
+"ethernet": [...], "connections": [{"id", "ssid", "uuid", "mode",
+"interface", "timestamp", "createdHere", "private", "inMemory"}],
+"wirelessEnabled", "activationDelayMs", "failingActivations": [ids],
+"vanished": [object paths listed but gone]}.
 """
 import json
 import os
@@ -37,41 +48,16 @@ DEVICE_IFACE = NM + '.Device'
 WIRELESS_IFACE = NM + '.Device.Wireless'
 SETTINGS_IFACE = NM + '.Settings'
 CONNECTION_IFACE = NM + '.Settings.Connection'
-ACTIVE_IFACE = NM + '.Connection.Active'
 MOCK_IFACE = 'org.freedesktop.DBus.Mock'
+OWN_IFACE = 'org.fenmark.NmMock'
 PROPERTIES_IFACE = 'org.freedesktop.DBus.Properties'
 DEVICE_DISCONNECTED = 30
 CREATED_HERE_KEY = 'fenmark.wlanapi.profile'
+BEHAVIOUR = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'nm_behaviour.py')
 
-# Device.Disconnect as NetworkManager does it: the active connection goes,
-# and the device does not connect by itself until it is next asked to.
-DISCONNECT = f'''
-ac = self.Get('{DEVICE_IFACE}', 'ActiveConnection')
-if ac == '/':
-    raise dbus.exceptions.DBusException('This device is not active',
-                                        name='{NM}.Device.NotActive')
-objects['{MANAGER}'].RemoveActiveConnection(self.path, ac)
-self.Set('{DEVICE_IFACE}', 'Autoconnect', False)
-'''
-
-# ActivateConnection as NetworkManager does it: one connection per device.
-ACTIVATE = f'''
-conn, dev, specific = args
-if conn not in objects or not hasattr(objects[conn], 'settings'):
-    raise dbus.exceptions.DBusException('Connection not found', name='{NM}.UnknownConnection')
-if dev not in objects:
-    raise dbus.exceptions.DBusException('Device not found', name='{NM}.UnknownDevice')
-old = objects[dev].Get('{DEVICE_IFACE}', 'ActiveConnection')
-if old != '/':
-    self.RemoveActiveConnection(dev, old)
-objects[dev].Set('{DEVICE_IFACE}', 'Autoconnect', True)
-objects[conn].settings['connection']['timestamp'] = dbus.UInt64(int(time.time()))
-ret = self.activate_connection(self, conn, dev, specific)
-'''
-
-REFUSE = f'''
-raise dbus.exceptions.DBusException('Not authorized', name='{NM}.PermissionDenied')
-'''
+# Runs nm_behaviour.py inside the mock, in a namespace of its own.
+INSTALL = ("ns = {'__name__': 'nm_behaviour'}; exec(args[0], ns); ns['install'](self); "
+           "self.behaviour = ns")
 
 
 def refuse_unsafe_bus():
@@ -117,15 +103,17 @@ def wait():
 
 
 def add_wifi_device(bus, device):
-    import dbus
     main = mock_of(bus, MANAGER)
-    path = main.AddWiFiDevice(device['interface'], device['interface'], DEVICE_DISCONNECTED)
-    dev = mock_of(bus, path)
+    own = own_of(bus)
+    state = device.get('state', DEVICE_DISCONNECTED)
+    if state != DEVICE_DISCONNECTED:
+        device.pop('active', None)
+    path = main.AddWiFiDevice(device['interface'], device['interface'], state)
     address = device['hwAddress']
-    dev.UpdateProperties(WIRELESS_IFACE, {'HwAddress': address, 'PermHwAddress': address})
-    dev.UpdateProperties(DEVICE_IFACE, {'Driver': device.get('driver', 'mockwifi')})
-    dev.AddProperties(DEVICE_IFACE, {'Autoconnect': dbus.Boolean(True)})
-    dev.AddMethod(DEVICE_IFACE, 'Disconnect', '', '', DISCONNECT)
+    own.SetUpWifiDevice(path, device.get('capabilities', 0xff),
+                        device.get('permHwAddress', address), address,
+                        f"/sys/devices/mock/net/{device['interface']}")
+    mock_of(bus, path).UpdateProperties(DEVICE_IFACE, {'Driver': device.get('driver', 'mockwifi')})
     for number, point in enumerate(device.get('accessPoints', [])):
         mode = 1 if point.get('mode') == 'adhoc' else 2
         security = 0x100 if point.get('secured', False) else 0
@@ -148,8 +136,23 @@ def add_connection(bus, connection):
         settings['connection']['interface-name'] = connection['interface']
     if connection.get('createdHere'):
         settings['user'] = {'data': dbus.Dictionary({CREATED_HERE_KEY: '1'}, signature='ss')}
+    if connection.get('private'):
+        settings['connection']['permissions'] = dbus.Array(['user:someone-else:'], signature='s')
     iface = dbus.Interface(bus.get_object(NM, SETTINGS), SETTINGS_IFACE)
-    return iface.AddConnection(settings)
+    if connection.get('inMemory'):
+        path, _ = iface.AddConnection2(settings, dbus.UInt32(0x2), dbus.Dictionary({}, signature='sv'))
+    else:
+        path = iface.AddConnection(settings)
+    if connection.get('private'):
+        own_of(bus).MakePrivate(path)
+    return path
+
+
+def install_behaviour(bus):
+    main = mock_of(bus, MANAGER)
+    main.AddMethod(OWN_IFACE, 'Install', 's', '', INSTALL)
+    with open(BEHAVIOUR, encoding='UTF-8') as source:
+        own_of(bus).Install(source.read())
 
 
 def load(path):
@@ -158,9 +161,14 @@ def load(path):
         scenario = json.load(source)
     bus = system_bus()
     main = mock_of(bus, MANAGER)
-    main.AddMethod(NM, 'ActivateConnection', 'ooo', 'o', ACTIVATE)
-    if not scenario.get('wirelessEnabled', True):
-        main.UpdateProperties(NM, {'WirelessEnabled': dbus.Boolean(False)})
+    install_behaviour(bus)
+    own = own_of(bus)
+    radio = scenario.get('wirelessEnabled', True)
+    # Wi-Fi off: NetworkManager makes every Wi-Fi device unavailable.
+    if not radio:
+        for device in scenario.get('devices', []):
+            device['state'] = 20
+            device.pop('active', None)
     for device in scenario.get('ethernet', []):
         main.AddEthernetDevice(device['interface'], device['interface'], DEVICE_DISCONNECTED)
     devices = {d['interface']: add_wifi_device(bus, d) for d in scenario.get('devices', [])}
@@ -168,86 +176,103 @@ def load(path):
     for number, connection in enumerate(scenario.get('connections', [])):
         connection.setdefault('uuid', f'00000000-0000-4000-8000-{number:012d}')
         connections.setdefault(connection['id'], add_connection(bus, connection))
+    for ghost in scenario.get('vanished', []):
+        own.ListGhost(ghost)
+    # The devices' networks come up at once while the scenario is set up.
+    own.Configure(json.dumps({'activationDelayMs': 0}))
     manager = dbus.Interface(bus.get_object(NM, MANAGER), NM)
     for device in scenario.get('devices', []):
         if device.get('active'):
             manager.ActivateConnection(connections[device['active']], devices[device['interface']], '/')
+    settle(bus)
+    if not radio:
+        main.UpdateProperties(NM, {'WirelessEnabled': dbus.Boolean(False)})
+    own.Configure(json.dumps({
+        'activationDelayMs': scenario.get('activationDelayMs', 20),
+        'failingActivations': scenario.get('failingActivations', [])}))
+
+
+def own_of(bus):
+    import dbus
+    return dbus.Interface(bus.get_object(NM, MANAGER), OWN_IFACE)
+
+
+def settle(bus):
+    """Waits, bounded, until every activation asked for has its outcome."""
+    deadline = time.monotonic() + 60
+    while own_of(bus).Pending() and time.monotonic() < deadline:
+        time.sleep(0.02)
 
 
 def refuse(method):
     bus = system_bus()
+    own = own_of(bus)
     if method == 'ActivateConnection':
-        mock_of(bus, MANAGER).AddMethod(NM, method, 'ooo', 'o', REFUSE)
+        own.Refuse(MANAGER, NM, method)
     elif method == 'AddConnection':
-        mock_of(bus, SETTINGS).AddMethod(SETTINGS_IFACE, method, 'a{sa{sv}}', 'o', REFUSE)
+        own.Refuse(SETTINGS, SETTINGS_IFACE, 'AddConnection')
+        own.Refuse(SETTINGS, SETTINGS_IFACE, 'AddConnection2')
     elif method == 'Disconnect':
         for path in props(bus, MANAGER, NM)['Devices']:
-            mock_of(bus, path).AddMethod(DEVICE_IFACE, method, '', '', REFUSE)
+            own.Refuse(path, DEVICE_IFACE, method)
     elif method == 'Delete':
         for path in props(bus, SETTINGS, SETTINGS_IFACE)['Connections']:
-            mock_of(bus, path).AddMethod(CONNECTION_IFACE, method, '', '', REFUSE)
+            own.Refuse(path, CONNECTION_IFACE, method)
     else:
         sys.exit(f'nm_mock: cannot refuse {method}')
 
 
-def connection_id(bus, path):
-    import dbus
-    if path == '/':
-        return ''
-    settings = dbus.Interface(bus.get_object(NM, path), CONNECTION_IFACE).GetSettings()
-    return str(settings['connection']['id'])
-
-
-def connection_uuid(bus, path):
-    import dbus
-    if path == '/':
-        return ''
-    settings = dbus.Interface(bus.get_object(NM, path), CONNECTION_IFACE).GetSettings()
-    return str(settings['connection']['uuid'])
-
-
 def state():
-    import dbus
     bus = system_bus()
-    result = {'devices': [], 'active': [], 'connections': []}
-    names = {}
-    for path in props(bus, MANAGER, NM)['Devices']:
-        device = props(bus, path, DEVICE_IFACE)
-        names[path] = str(device['Interface'])
-        active = str(device['ActiveConnection'])
-        saved = '/' if active == '/' else str(props(bus, active, ACTIVE_IFACE)['Connection'])
-        entry = {'interface': str(device['Interface']), 'state': int(device['State']),
-                 'type': 'wifi' if int(device['DeviceType']) == 2 else 'other',
-                 'activeConnection': connection_id(bus, saved),
-                 'activeUuid': connection_uuid(bus, saved)}
-        if 'Autoconnect' in device:
-            entry['autoconnect'] = bool(device['Autoconnect'])
-        result['devices'].append(entry)
-    for path in props(bus, MANAGER, NM)['ActiveConnections']:
-        active = props(bus, path, ACTIVE_IFACE)
-        result['active'].append({'id': connection_id(bus, str(active['Connection'])),
-                                 'devices': [names.get(str(d), str(d)) for d in active['Devices']]})
-    for path in props(bus, SETTINGS, SETTINGS_IFACE)['Connections']:
-        settings = dbus.Interface(bus.get_object(NM, path), CONNECTION_IFACE).GetSettings()
-        connection = settings['connection']
-        wireless = settings.get('802-11-wireless', {})
-        security = settings.get('802-11-wireless-security', {})
-        user = settings.get('user', {}).get('data', {})
-        result['connections'].append({
-            'id': str(connection['id']),
-            'uuid': str(connection['uuid']),
-            'type': str(connection.get('type', '')),
-            'interface': str(connection.get('interface-name', '')),
-            'autoconnect': bool(connection.get('autoconnect', True)),
-            'ssid': bytes(wireless.get('ssid', b'')).decode('UTF-8', 'replace'),
-            'mode': str(wireless.get('mode', '')),
-            'keyMgmt': str(security.get('key-mgmt', '')),
-            'wepKey0': str(security.get('wep-key0', '')),
-            'ipv4Method': str(settings.get('ipv4', {}).get('method', '')),
-            'createdHere': CREATED_HERE_KEY in user,
-        })
-    json.dump(result, sys.stdout, ensure_ascii=False, sort_keys=True)
-    print()
+    settle(bus)
+    print(own_of(bus).State())
+
+
+def calls():
+    print(own_of(system_bus()).Calls())
+
+
+def check_introspection(directory):
+    """Exits with a message when a method or property that the mock adds
+    differs from NetworkManager's own description of it."""
+    from xml.etree import ElementTree
+    behaviour = {'__name__': 'nm_behaviour'}
+    with open(BEHAVIOUR, encoding='UTF-8') as source:
+        exec(source.read(), behaviour)  # pylint: disable=exec-used
+    problems = []
+
+    def interface_of(name):
+        path = os.path.join(directory, name + '.xml')
+        if not os.path.exists(path):
+            problems.append(f'{name}: no introspection file')
+            return None
+        for node in ElementTree.parse(path).getroot().iter('interface'):
+            if node.get('name') == name:
+                return node
+        problems.append(f'{name}: not described in {path}')
+        return None
+
+    for (interface, method), (in_signature, out_signature) in behaviour['SIGNATURES'].items():
+        node = interface_of(interface)
+        found = None if node is None else next(
+            (m for m in node.iter('method') if m.get('name') == method), None)
+        if found is None:
+            problems.append(f'{interface}.{method}: no such method')
+            continue
+        args = list(found.iter('arg'))
+        real = (''.join(a.get('type') for a in args if a.get('direction', 'in') == 'in'),
+                ''.join(a.get('type') for a in args if a.get('direction') == 'out'))
+        if real != (in_signature, out_signature):
+            problems.append(f'{interface}.{method}: {real} in NetworkManager, '
+                            f'{(in_signature, out_signature)} in the mock')
+    for (interface, name), kind in behaviour['PROPERTIES'].items():
+        node = interface_of(interface)
+        found = None if node is None else next(
+            (p for p in node.iter('property') if p.get('name') == name), None)
+        if found is None or found.get('type') != kind:
+            problems.append(f'{interface}.{name}: not a property of type {kind}')
+    if problems:
+        sys.exit('\n'.join(problems))
 
 
 def reload_bus_config():
@@ -259,8 +284,12 @@ def reload_bus_config():
 
 
 def main():
-    refuse_unsafe_bus()
     command = sys.argv[1] if len(sys.argv) > 1 else ''
+    # The one command that needs no bus at all.
+    if command == 'check-introspection' and len(sys.argv) == 3:
+        check_introspection(sys.argv[2])
+        return
+    refuse_unsafe_bus()
     if command == 'serve' and len(sys.argv) == 3:
         serve(sys.argv[2])
     elif command == 'wait':
@@ -271,6 +300,8 @@ def main():
         refuse(sys.argv[2])
     elif command == 'state':
         state()
+    elif command == 'calls':
+        calls()
     elif command == 'reload-bus-config':
         reload_bus_config()
     else:

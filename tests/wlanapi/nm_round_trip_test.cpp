@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,42 +76,115 @@ Json SecondInterfaceIdle() {
   return scenario;
 }
 
-// What a user would see: each device as "interface: state on 'id'", the
-// active connections as "id on interface", the saved ones by id, this
-// service's own marked.
+// 261 UTF-16 units: 201 letters and 30 characters outside the basic plane.
+// Cut to the 256 units of the field, the last pair would be split.
+const std::string LONG_NAME = std::string(201, 'n') + [] {
+  std::string clefs;
+  for (int i = 0; i < 30; ++i)
+    clefs += "\U0001D11E";
+  return clefs;
+}();
+
+Json With(Json scenario, const Json &extra) {
+  scenario.update(extra);
+  return scenario;
+}
+
+Json WithDevice(Json scenario, const std::string &key, const Json &value) {
+  scenario["devices"][0][key] = value;
+  return scenario;
+}
+
+// wlan0 on "home" and wlan1 idle, both with one permanent address.
+Json TwinDevices() {
+  Json scenario = SecondInterfaceIdle();
+  scenario["devices"][1]["hwAddress"] = scenario["devices"][0]["hwAddress"];
+  return scenario;
+}
+
+Json WithPrivate(Json scenario) {
+  scenario["connections"].push_back(Saved("theirs", "theirs", {{"private", true}}));
+  return scenario;
+}
+
+// wlan0 on "home" (#0); a second "home" (#1) bound to wlan0 and stamped in
+// 2100.
+Json TwoHomes() {
+  Json scenario = OnNetwork("home");
+  scenario["connections"].push_back(
+      Saved("home", "home", {{"interface", "wlan0"}, {"timestamp", 4102444800}}));
+  return scenario;
+}
+
+// What a user would see: each device as "interface: state on 'id' #n",
+// where #n ends the UUID of one of the scenario's connections and #ours
+// stands for the connection this service added; the active connections as
+// "id on interface"; the saved ones by id, this service's own marked *, with
+// what else a user would notice: [memory] kept only in memory (nothing on
+// disk), [blocked] its autoconnect blocked, [private] another user's.
 struct Seen {
   std::vector<std::string> devices;
   std::vector<std::string> active;
   std::vector<std::string> saved;
 };
 
-Seen Look(const MockNetworkManager &mock) {
-  const Json state = mock.State();
+std::string UuidMark(const std::string &uuid) {
+  const std::string scenario = "00000000-0000-4000-8000-";
+  if (uuid.empty())
+    return "";
+  if (uuid.rfind(scenario, 0) != 0)
+    return " #ours";
+  return " #" + std::to_string(std::stoull(uuid.substr(scenario.size())));
+}
+
+Seen Look(const Json &state) {
   Seen seen;
   for (const Json &d : state["devices"])
     seen.devices.push_back(d["interface"].get<std::string>() + ": " +
                            std::to_string(d["state"].get<int>()) + " on '" +
-                           d["activeConnection"].get<std::string>() + "'");
+                           d["activeConnection"].get<std::string>() + "'" +
+                           UuidMark(d["activeUuid"].get<std::string>()));
   for (const Json &a : state["active"])
     for (const Json &on : a["devices"])
       seen.active.push_back(a["id"].get<std::string>() + " on " + on.get<std::string>());
   for (const Json &c : state["connections"])
-    seen.saved.push_back(c["id"].get<std::string>() + (c["createdHere"].get<bool>() ? "*" : ""));
+    seen.saved.push_back(c["id"].get<std::string>() + (c["createdHere"].get<bool>() ? "*" : "") +
+                         (c["inMemory"].get<bool>() ? " [memory]" : "") +
+                         (c["autoconnectBlocked"].get<bool>() ? " [blocked]" : "") +
+                         (c["private"].get<bool>() ? " [private]" : ""));
   return seen;
 }
+
+// Each device's active connection by UUID, "" for none.
+std::map<std::string, std::string> ActiveUuids(const Json &state) {
+  std::map<std::string, std::string> uuids;
+  for (const Json &d : state["devices"])
+    uuids[d["interface"].get<std::string>()] = d["activeUuid"].get<std::string>();
+  return uuids;
+}
+
+// A start that fails, whatever the number: for rows where the library is
+// about to say more exactly what failed.
+constexpr uint32_t ANY_FAILURE = 0xffffffffu;
 
 struct RoundTrip {
   const char *name;
   Json scenario; // null: NetworkManager is not on the bus
   std::string savedBefore;
   uint32_t startResult;
-  Seen afterStart;
+  std::optional<Seen> afterStart; // none: not asserted (see the row)
   uint32_t stopResult;
   Seen afterStop;
   std::string savedAfter; // qevadhoc.ini's old_profile_name, "-" when no file
   // NetworkManager's methods that refuse the host, as for a user whom
   // NetworkManager does not let change the network.
   std::vector<std::string> refused = {};
+  // Why the row cannot pass against the library as it is, or null.
+  const char *waitsFor = nullptr;
+  // The device was already on the ad hoc network before the start (left
+  // over from an earlier one): the stop goes back to the saved name, not to
+  // where the device was.
+  bool fromLeftover = false;
 };
 
 void PrintTo(const RoundTrip &row, std::ostream *out) { *out << row.name; }
@@ -165,13 +240,15 @@ protected:
     return "";
   }
 
-  void ExpectSeen(const Seen &expected, const char *when) const {
-    if (!mock_)
+  Json State() const { return mock_ ? mock_->State() : Json{{"devices", Json::array()}}; }
+
+  void ExpectSeen(const Json &state, const std::optional<Seen> &expected, const char *when) const {
+    if (!mock_ || !expected)
       return;
-    const Seen seen = Look(*mock_);
-    EXPECT_THAT(seen.devices, ElementsAreArray(expected.devices)) << when;
-    EXPECT_THAT(seen.active, ElementsAreArray(expected.active)) << when;
-    EXPECT_THAT(seen.saved, ElementsAreArray(expected.saved)) << when;
+    const Seen seen = Look(state);
+    EXPECT_THAT(seen.devices, ElementsAreArray(expected->devices)) << when;
+    EXPECT_THAT(seen.active, ElementsAreArray(expected->active)) << when;
+    EXPECT_THAT(seen.saved, ElementsAreArray(expected->saved)) << when;
   }
 
   ScratchDirectory home_;
@@ -194,65 +271,173 @@ bool LoadedBesideTheLibrary() {
   return text.str().find(beside) != std::string::npos;
 }
 
+// Every row: a stop that reports success leaves every device on the very
+// connection (UUID) it had before the start; otherwise a result says what
+// failed.
 TEST_P(NmRoundTripTest, StartAndStop) {
   const RoundTrip &row = GetParam();
+  if (row.waitsFor)
+    GTEST_SKIP() << "waits for " << row.waitsFor;
   if (!row.savedBefore.empty())
     std::ofstream(SettingsPath()) << "[wlan]\nold_profile_name=" << row.savedBefore << "\n";
+  const auto before = ActiveUuids(State());
 
   uint32_t result = 99;
   FenmarkContext *context = library_.start(&result);
   ASSERT_NE(context, nullptr);
-  EXPECT_EQ(result, row.startResult);
+  if (row.startResult == ANY_FAILURE)
+    EXPECT_NE(result, 0u);
+  else
+    EXPECT_EQ(result, row.startResult);
   EXPECT_EQ(Inside(context).adhocStarted, 1u) << "no agent answered";
   EXPECT_TRUE(LoadedBesideTheLibrary());
-  ExpectSeen(row.afterStart, "after the start");
+  ExpectSeen(State(), row.afterStart, "after the start");
 
-  EXPECT_EQ(library_.stop(context), row.stopResult);
-  ExpectSeen(row.afterStop, "after the stop");
+  const uint32_t stopped = library_.stop(context);
+  EXPECT_EQ(stopped, row.stopResult);
+  const Json after = State();
+  ExpectSeen(after, row.afterStop, "after the stop");
   EXPECT_EQ(SavedName(), row.savedAfter);
+  if (stopped == 0 && !row.fromLeftover) {
+    EXPECT_EQ(ActiveUuids(after), before) << "a stop that succeeds restores the very connections";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NmRoundTripTest,
     testing::Values(
         RoundTrip{"SwitchAndRestoreInfrastructure", OnNetwork("home"), "", 0,
-                  {{"wlan0: 100 on 'qevadhoc'"}, {"qevadhoc on wlan0"}, {"home", "qevadhoc*"}},
+                  Seen{{"wlan0: 100 on 'qevadhoc' #ours"},
+                       {"qevadhoc on wlan0"},
+                       {"home [blocked]", "qevadhoc* [memory]"}},
                   0,
-                  {{"wlan0: 100 on 'home'"}, {"home on wlan0"}, {"home"}},
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
                   "home"},
         RoundTrip{"AdhocNetworkAlreadyActive", AdhocActive(), "home", 1230,
-                  {{"wlan0: 100 on 'qevadhoc'"}, {"qevadhoc on wlan0"}, {"home", "qevadhoc*"}},
+                  Seen{{"wlan0: 100 on 'qevadhoc' #1"}, {"qevadhoc on wlan0"}, {"home", "qevadhoc*"}},
                   0,
-                  {{"wlan0: 100 on 'home'"}, {"home on wlan0"}, {"home"}},
-                  "home"},
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  "home", {}, nullptr, true},
         RoundTrip{"NoWifiDevice",
                   {{"ethernet", {{{"interface", "eth0"}}}}, {"connections", {Saved("home", "home")}}},
                   "", 632,
-                  {{"eth0: 30 on ''"}, {}, {"home"}},
+                  Seen{{"eth0: 30 on ''"}, {}, {"home"}},
                   632,
                   {{"eth0: 30 on ''"}, {}, {"home"}},
                   "-"},
-        RoundTrip{"NoNetworkManagerOnTheBus", nullptr, "", 1062, {}, 1062, {}, "-"},
+        RoundTrip{"NoNetworkManagerOnTheBus", nullptr, "", 1062, Seen{}, 1062, {}, "-"},
         RoundTrip{"ProfileNameOutsideAscii", OnNetwork(CAFE), "", 0,
-                  {{"wlan0: 100 on 'qevadhoc'"}, {"qevadhoc on wlan0"}, {CAFE, "qevadhoc*"}},
+                  Seen{{"wlan0: 100 on 'qevadhoc' #ours"},
+                       {"qevadhoc on wlan0"},
+                       {CAFE + " [blocked]", "qevadhoc* [memory]"}},
                   0,
-                  {{"wlan0: 100 on '" + CAFE + "'"}, {CAFE + " on wlan0"}, {CAFE}},
+                  {{"wlan0: 100 on '" + CAFE + "' #0"}, {CAFE + " on wlan0"}, {CAFE}},
                   CAFE},
         // Nothing may change: the device stays on its network, and the
         // start says that its ad hoc profile could not be had.
         RoundTrip{"NetworkManagerRefusesTheUser", OnNetwork("home"), "", 1168,
-                  {{"wlan0: 100 on 'home'"}, {"home on wlan0"}, {"home"}},
+                  Seen{{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
                   1222,
-                  {{"wlan0: 100 on 'home'"}, {"home on wlan0"}, {"home"}},
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
                   "home",
                   {"ActivateConnection", "Disconnect", "AddConnection", "Delete"}},
         RoundTrip{"IdleSecondInterfaceIsTheOneSwitched", SecondInterfaceIdle(), "", 0,
-                  {{"wlan0: 100 on 'home'", "wlan1: 100 on 'qevadhoc'"},
-                   {"home on wlan0", "qevadhoc on wlan1"},
-                   {"home", "qevadhoc*"}},
+                  Seen{{"wlan0: 100 on 'home' #0", "wlan1: 100 on 'qevadhoc' #ours"},
+                       {"home on wlan0", "qevadhoc on wlan1"},
+                       {"home", "qevadhoc* [memory]"}},
                   0,
-                  {{"wlan0: 100 on 'home'", "wlan1: 30 on ''"}, {"home on wlan0"}, {"home"}},
-                  ""}),
+                  {{"wlan0: 100 on 'home' #0", "wlan1: 30 on ''"}, {"home on wlan0"}, {"home"}},
+                  ""},
+        // NetworkManager forms the ad hoc network a while after the request.
+        RoundTrip{"AdhocNetworkFormsAfterADelay",
+                  With(OnNetwork("home"), {{"activationDelayMs", 300}}), "", 0,
+                  Seen{{"wlan0: 100 on 'qevadhoc' #ours"},
+                       {"qevadhoc on wlan0"},
+                       {"home [blocked]", "qevadhoc* [memory]"}},
+                  0,
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  "home"},
+        // The ad hoc network fails after the supplicant's delay, as on a
+        // driver that cannot form it: the user is put back on their network.
+        // The activation is accepted and fails later: the start sees it,
+        // takes the device back to the very connection it had, and says so;
+        // the stop removes the in-memory profile.
+        RoundTrip{"AdhocActivationFailsAfterADelay",
+                  With(OnNetwork("home"), {{"activationDelayMs", 400},
+                                           {"failingActivations", {"qevadhoc"}}}),
+                  "", FENMARK_ADHOC_NOT_FORMED,
+                  Seen{{"wlan0: 100 on 'home' #0"},
+                       {"home on wlan0"},
+                       {"home", "qevadhoc* [memory]"}},
+                  ERROR_NO_NETWORK,
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  "home"},
+        // rfkill: every Wi-Fi device unavailable. Nothing is written.
+        RoundTrip{"WifiSwitchedOff", With(OnNetwork("home"), {{"wirelessEnabled", false}}), "",
+                  ERROR_NDIS_DOT11_POWER_STATE_INVALID,
+                  Seen{{"wlan0: 20 on ''"}, {}, {"home"}},
+                  ERROR_NDIS_DOT11_POWER_STATE_INVALID,
+                  {{"wlan0: 20 on ''"}, {}, {"home"}},
+                  ""},
+        // Found out from the driver before anything changes.
+        RoundTrip{"NoAdhocCapability", WithDevice(OnNetwork("home"), "capabilities", 0x7f), "",
+                  FENMARK_NOT_SUPPORTED,
+                  Seen{{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  1222,
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  "-"},
+        // No permanent address: the current one changes at the start's
+        // disconnect, and the interface must still be found by its GUID.
+        RoundTrip{"NoPermanentAddress", WithDevice(OnNetwork("home"), "permHwAddress", ""), "", 0,
+                  Seen{{"wlan0: 100 on 'qevadhoc' #ours"},
+                       {"qevadhoc on wlan0"},
+                       {"home [blocked]", "qevadhoc* [memory]"}},
+                  0,
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  "home"},
+        RoundTrip{"TwoDevicesWithOneAddress", TwinDevices(), "", 0,
+                  Seen{{"wlan0: 100 on 'home' #0", "wlan1: 100 on 'qevadhoc' #ours"},
+                       {"home on wlan0", "qevadhoc on wlan1"},
+                       {"home", "qevadhoc* [memory]"}},
+                  0,
+                  {{"wlan0: 100 on 'home' #0", "wlan1: 30 on ''"}, {"home on wlan0"}, {"home"}},
+                  ""},
+        RoundTrip{"AnotherUsersPrivateConnection", WithPrivate(OnNetwork("home")), "", 0,
+                  Seen{{"wlan0: 100 on 'qevadhoc' #ours"},
+                       {"qevadhoc on wlan0"},
+                       {"home [blocked]", "theirs [private]", "qevadhoc* [memory]"}},
+                  0,
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home", "theirs [private]"}},
+                  "home"},
+        // Two connections named "home": the one the user was on comes back,
+        // not the one bound to the device (stamped later by a clock that
+        // went back).
+        RoundTrip{"TheExactHomeComesBack", TwoHomes(), "", 0,
+                  Seen{{"wlan0: 100 on 'qevadhoc' #ours"},
+                       {"qevadhoc on wlan0"},
+                       {"home [blocked]", "home", "qevadhoc* [memory]"}},
+                  0,
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home", "home"}},
+                  "home"},
+        RoundTrip{"ConnectionVanishedMidCall",
+                  With(OnNetwork("home"),
+                       {{"vanished", {"/org/freedesktop/NetworkManager/Settings/99"}}}),
+                  "", 0,
+                  Seen{{"wlan0: 100 on 'qevadhoc' #ours"},
+                       {"qevadhoc on wlan0"},
+                       {"home [blocked]", "qevadhoc* [memory]"}},
+                  0,
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  "home"},
+        // A name longer than the platform's field is never cut: the start
+        // refuses before it takes the user off the network.
+        RoundTrip{"NameLongerThanTheField", OnNetwork(LONG_NAME), "", ERROR_INVALID_NAME,
+                  Seen{{"wlan0: 100 on '" + LONG_NAME + "' #0"}, {LONG_NAME + " on wlan0"},
+                       {LONG_NAME}},
+                  1222,
+                  {{"wlan0: 100 on '" + LONG_NAME + "' #0"}, {LONG_NAME + " on wlan0"},
+                   {LONG_NAME}},
+                  "-"}),
     [](const testing::TestParamInfo<RoundTrip> &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -1,13 +1,19 @@
-// libwlanapi.so through its nine entry points, against the mock
+// libwlanapi.so through its ten entry points, against the mock
 // NetworkManager on a bus of the test's own: what each call answers, and
 // what NetworkManager holds afterwards.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "adhoc_profile.h"
 #include "private_bus.h"
@@ -147,6 +153,32 @@ protected:
                    DWORD *reason) {
     return WlanSetProfile(Handle(), &guid, 0, document.c_str(), nullptr, overwrite, nullptr,
                           reason);
+  }
+
+  // WlanQueryInterface's answer for one opcode, copied out of its block.
+  DWORD Query(const GUID &guid, WLAN_INTF_OPCODE opcode, std::vector<unsigned char> &data) {
+    DWORD size = 0;
+    PVOID block = nullptr;
+    WLAN_OPCODE_VALUE_TYPE type = wlan_opcode_value_type_invalid;
+    const DWORD result = WlanQueryInterface(Handle(), &guid, opcode, nullptr, &size, &block, &type);
+    if (result == ERROR_SUCCESS) {
+      EXPECT_EQ(type, wlan_opcode_value_type_query_only);
+      const auto *bytes = static_cast<const unsigned char *>(block);
+      data.assign(bytes, bytes + size);
+      WlanFreeMemory(block);
+    } else {
+      EXPECT_EQ(block, nullptr);
+    }
+    return result;
+  }
+
+  WLAN_INTERFACE_STATE QueryState(const GUID &guid) {
+    std::vector<unsigned char> data;
+    EXPECT_EQ(Query(guid, wlan_intf_opcode_interface_state, data), 0u);
+    EXPECT_EQ(data.size(), sizeof(WLAN_INTERFACE_STATE));
+    WLAN_INTERFACE_STATE state{};
+    std::memcpy(&state, data.data(), std::min(data.size(), sizeof state));
+    return state;
   }
 
   // "interface: state on 'id'" for every device the mock has.
@@ -379,9 +411,10 @@ TEST_F(WlanApiTest, RefusesANameThatIsNotUtf16RatherThanJoinAnother) {
   EXPECT_EQ(Connect(Guid(), u"bad \uFFFD half"), 0u) << "the profile itself is reachable";
 }
 
-// NetworkManager does not keep ids unique. A connection bound to the
-// interface wins over one that any interface may use, then the most
-// recently used one.
+// NetworkManager does not keep ids unique. The connection that a disconnect
+// took the interface off comes back first under its id; otherwise the most
+// recently used one wins, whether or not it is bound to the interface (a
+// stale bound one must not outrank the network the user was just on).
 TEST_F(WlanApiTest, WhichConnectionWinsAmongEqualIds) {
   Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}},
         {"connections",
@@ -392,12 +425,38 @@ TEST_F(WlanApiTest, WhichConnectionWinsAmongEqualIds) {
           Connection("lab", "lab-any", {{"uuid", "00000000-0000-4000-8000-00000000000c"},
                                         {"timestamp", 900}}),
           Connection("lab", "lab-bound", {{"uuid", "00000000-0000-4000-8000-00000000000d"},
-                                          {"interface", "wlan0"}})}}});
+                                          {"interface", "wlan0"}, {"timestamp", 5}})}}});
   const GUID guid = Guid();
   ASSERT_EQ(Connect(guid, u"office"), 0u);
   EXPECT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000b");
   ASSERT_EQ(Connect(guid, u"lab"), 0u);
-  EXPECT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000d");
+  EXPECT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000c");
+}
+
+TEST_F(WlanApiTest, TheExactConnectionADisconnectTookComesBack) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}},
+        {"connections",
+         // Stamped in 2100: it stays the most recently used one.
+         {Connection("home", "home-old", {{"uuid", "00000000-0000-4000-8000-00000000000a"},
+                                          {"timestamp", 4102444800}, {"interface", "wlan0"}}),
+          Connection("home", "home-new", {{"uuid", "00000000-0000-4000-8000-00000000000b"},
+                                          {"timestamp", 50}}),
+          Connection("qevadhoc", "qevadhoc", {{"mode", "adhoc"}, {"createdHere", true}})}}});
+  const GUID guid = Guid();
+  // The user is on the less recently used "home" of the two.
+  WLAN_CONNECTION_PARAMETERS only{wlan_connection_mode_profile, u"home", nullptr, nullptr,
+                                  dot11_BSS_type_any, 0};
+  DOT11_SSID ssid{8, {'h', 'o', 'm', 'e', '-', 'n', 'e', 'w'}};
+  only.pDot11Ssid = &ssid;
+  ASSERT_EQ(WlanConnect(Handle(), &guid, &only, nullptr), 0u);
+  ASSERT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000b");
+
+  ASSERT_EQ(WlanDisconnect(Handle(), &guid, nullptr), 0u);
+  ASSERT_EQ(Connect(guid, u"qevadhoc"), 0u);
+  // Another handle, as a host's stop may use: the same connection back.
+  handle_.Reset();
+  ASSERT_EQ(Connect(guid, u"home"), 0u);
+  EXPECT_EQ(State()["devices"][0]["activeUuid"], "00000000-0000-4000-8000-00000000000b");
 }
 
 TEST_F(WlanApiTest, DisconnectTakesTheDeviceOffAndHoldsAutoconnectBack) {
@@ -410,6 +469,288 @@ TEST_F(WlanApiTest, DisconnectTakesTheDeviceOffAndHoldsAutoconnectBack) {
   EXPECT_TRUE(state["active"].empty());
   EXPECT_EQ(WlanDisconnect(Handle(), &guid, nullptr), 0u) << "already off its network";
   EXPECT_THAT(SavedIds(), ElementsAre("home", "qevadhoc (ours)")) << "nothing deleted";
+}
+
+// Only an activated connection counts: while NetworkManager is still
+// activating one, the interface is associating, no network is listed as
+// connected, and the current connection says so.
+TEST_F(WlanApiTest, AnInterfaceIsOnANetworkOnlyOnceItsConnectionIsActivated) {
+  Json scenario = HomeScenario();
+  scenario["activationDelayMs"] = -1; // the ad hoc activation never ends
+  Load(scenario);
+  const GUID guid = Guid();
+  EXPECT_EQ(QueryState(guid), wlan_interface_state_connected);
+  std::vector<unsigned char> data;
+  ASSERT_EQ(Query(guid, wlan_intf_opcode_current_connection, data), 0u);
+  ASSERT_EQ(data.size(), sizeof(WLAN_CONNECTION_ATTRIBUTES));
+  WLAN_CONNECTION_ATTRIBUTES current{};
+  std::memcpy(&current, data.data(), sizeof current);
+  EXPECT_EQ(current.isState, wlan_interface_state_connected);
+  EXPECT_EQ(current.wlanConnectionMode, wlan_connection_mode_profile);
+  EXPECT_EQ(platform::FromWide(current.strProfileName), u"home");
+  EXPECT_EQ(std::string(current.wlanAssociationAttributes.dot11Ssid.ucSSID,
+                        current.wlanAssociationAttributes.dot11Ssid.ucSSID +
+                            current.wlanAssociationAttributes.dot11Ssid.uSSIDLength),
+            "home");
+  EXPECT_EQ(current.wlanAssociationAttributes.dot11BssType, dot11_BSS_type_infrastructure);
+
+  ASSERT_EQ(Connect(guid, u"qevadhoc"), 0u);
+  EXPECT_EQ(QueryState(guid), wlan_interface_state_associating);
+  EXPECT_EQ(Interfaces().at(0).isState, wlan_interface_state_associating);
+  for (const ListedNetwork &network : Networks(guid))
+    EXPECT_EQ(network.flags & WLAN_AVAILABLE_NETWORK_CONNECTED, 0u) << network.profile;
+  ASSERT_EQ(Query(guid, wlan_intf_opcode_current_connection, data), 0u);
+  std::memcpy(&current, data.data(), sizeof current);
+  EXPECT_EQ(current.isState, wlan_interface_state_associating);
+  EXPECT_EQ(platform::FromWide(current.strProfileName), u"qevadhoc");
+  EXPECT_EQ(current.wlanAssociationAttributes.dot11BssType, dot11_BSS_type_independent);
+}
+
+TEST_F(WlanApiTest, QueryInterfaceRefusesWhatItCannotAnswer) {
+  Json scenario = HomeScenario();
+  scenario["devices"][0].erase("active");
+  Load(scenario);
+  const GUID guid = Guid();
+  std::vector<unsigned char> data;
+  EXPECT_EQ(QueryState(guid), wlan_interface_state_disconnected);
+  EXPECT_EQ(Query(guid, wlan_intf_opcode_current_connection, data), ERROR_INVALID_STATE);
+  EXPECT_EQ(Query(guid, wlan_intf_opcode_radio_state, data), ERROR_NOT_SUPPORTED);
+  EXPECT_EQ(Query(guid, static_cast<WLAN_INTF_OPCODE>(13), data), ERROR_INVALID_PARAMETER);
+  const GUID unknown{1, 2, 3, {4}};
+  EXPECT_EQ(Query(unknown, wlan_intf_opcode_interface_state, data), ERROR_INVALID_PARAMETER);
+  DWORD size = 0;
+  PVOID block = nullptr;
+  EXPECT_EQ(WlanQueryInterface(Handle(), &guid, wlan_intf_opcode_interface_state, nullptr,
+                               nullptr, &block, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WlanQueryInterface(Handle(), &guid, wlan_intf_opcode_interface_state, nullptr, &size,
+                               nullptr, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WlanQueryInterface(Handle(), &guid, wlan_intf_opcode_interface_state, &size, &size,
+                               &block, nullptr),
+            ERROR_INVALID_PARAMETER);
+}
+
+struct CipherRow {
+  const char *name;
+  unsigned capabilities;
+  std::vector<std::pair<int, int>> pairs;
+};
+
+void PrintTo(const CipherRow &row, std::ostream *out) { *out << row.name; }
+
+class AdhocPairsTest : public WlanApiTest, public testing::WithParamInterface<CipherRow> {};
+
+TEST_P(AdhocPairsTest, FollowTheDevicesCapabilities) {
+  Json scenario = HomeScenario();
+  scenario["devices"][0]["capabilities"] = GetParam().capabilities;
+  Load(scenario);
+  std::vector<unsigned char> data;
+  ASSERT_EQ(Query(Guid(), wlan_intf_opcode_supported_adhoc_auth_cipher_pairs, data), 0u);
+  WLAN_AUTH_CIPHER_PAIR_LIST head{};
+  std::memcpy(&head, data.data(), sizeof head);
+  std::vector<std::pair<int, int>> pairs;
+  for (DWORD i = 0; i < head.dwNumberOfItems; ++i) {
+    DOT11_AUTH_CIPHER_PAIR pair{};
+    std::memcpy(&pair, data.data() + offsetof(WLAN_AUTH_CIPHER_PAIR_LIST, pAuthCipherPairList) +
+                           i * sizeof pair,
+                sizeof pair);
+    pairs.emplace_back(pair.AuthAlgoId, pair.CipherAlgoId);
+  }
+  EXPECT_EQ(pairs, GetParam().pairs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Capabilities, AdhocPairsTest,
+    testing::Values(CipherRow{"NoAdhocMode", 0x7f, {}},
+                    CipherRow{"AdhocWithoutWep", 0x80, {{1, 0}}},
+                    CipherRow{"Wep40Only", 0x81, {{1, 0}, {1, 1}, {1, 0x101}}},
+                    CipherRow{"Wep104Only", 0x82, {{1, 0}, {1, 5}, {1, 0x101}}},
+                    CipherRow{"EveryWep", 0xff, {{1, 0}, {1, 1}, {1, 5}, {1, 0x101}}}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// A device without a permanent address takes a new current one whenever it
+// leaves a network; its GUID stays. Two devices with one address get two
+// GUIDs, each leading to its own device.
+TEST_F(WlanApiTest, GuidsAreStableAndUnique) {
+  Json scenario = HomeScenario();
+  scenario["devices"][0]["permHwAddress"] = "";
+  scenario["devices"].push_back(Device("wlan1", "02:00:00:00:00:07"));
+  scenario["devices"].push_back(Device("wlan2", "02:00:00:00:00:07"));
+  Load(scenario);
+  const auto interfaces = Interfaces();
+  ASSERT_EQ(interfaces.size(), 3u);
+  const GUID first = interfaces[0].InterfaceGuid;
+  EXPECT_FALSE(interfaces[1].InterfaceGuid == interfaces[2].InterfaceGuid);
+  EXPECT_FALSE(interfaces[0].InterfaceGuid == interfaces[1].InterfaceGuid);
+
+  const std::string address = State()["devices"][0]["hwAddress"];
+  ASSERT_EQ(WlanDisconnect(Handle(), &first, nullptr), 0u);
+  EXPECT_NE(State()["devices"][0]["hwAddress"], address) << "the mock randomized it";
+  EXPECT_TRUE(Guid(0) == first);
+  EXPECT_EQ(Connect(first, u"home"), 0u);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on 'home'", "wlan1: 30 on ''", "wlan2: 30 on ''"));
+
+  const GUID third = interfaces[2].InterfaceGuid;
+  EXPECT_EQ(Connect(third, u"home"), 0u);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 30 on ''", "wlan1: 30 on ''", "wlan2: 100 on 'home'"));
+}
+
+// What WlanSetProfile writes: nothing to disk, autoconnect blocked, and for
+// a caller who is not root, a connection private to that caller.
+TEST_F(WlanApiTest, TheAdhocConnectionIsKeptInMemoryOnly) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}}});
+  DWORD reason = 0;
+  ASSERT_EQ(SetProfile(Guid(), AdhocProfileDocument(), FALSE, &reason), 0u);
+  Json saved = State()["connections"];
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0]["inMemory"], true);
+  EXPECT_EQ(saved[0]["autoconnectBlocked"], true);
+  if (geteuid() == 0) {
+    EXPECT_TRUE(saved[0]["permissions"].empty()) << "root's connections are for all users";
+  } else {
+    EXPECT_EQ(saved[0]["permissions"].size(), 1u);
+  }
+
+  ASSERT_EQ(SetProfile(Guid(), AdhocProfileDocument(), TRUE, &reason), 0u);
+  saved = State()["connections"];
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0]["inMemory"], true) << "rewritten in memory too";
+}
+
+// A caller who is not root adds the ad hoc connection private to itself,
+// which NetworkManager allows with settings.modify.own. The call runs in a
+// child that has become nobody.
+TEST_F(WlanApiTest, ACallerWhoIsNotRootAddsAPrivateConnection) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "becoming another user needs root";
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}}});
+  const GUID guid = Guid();
+  const passwd *nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  // The bus's socket lies in the test's scratch directory.
+  std::filesystem::permissions(bus_->Directory(), std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
+  const std::u16string document = AdhocProfileDocument();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+      _exit(100);
+    HANDLE handle = nullptr;
+    DWORD version = 0;
+    DWORD reason = 0;
+    WlanOpenHandle(2, nullptr, &version, &handle);
+    const DWORD result =
+        WlanSetProfile(handle, &guid, 0, document.c_str(), nullptr, FALSE, nullptr, &reason);
+    _exit(result == 0 ? 0 : 101);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const Json saved = State()["connections"];
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0]["permissions"], Json::array({"user:nobody:"}));
+  EXPECT_EQ(saved[0]["inMemory"], true);
+}
+
+// Refused before anything is written, and the refusal says why.
+struct Precheck {
+  const char *name;
+  Json device;         // members that replace wlan0's
+  bool wifiOn;
+  const char *profile; // "adhoc" or "infrastructure"
+  DWORD setResult;
+  DWORD connectResult;
+};
+
+void PrintTo(const Precheck &row, std::ostream *out) { *out << row.name; }
+
+class PrecheckTest : public WlanApiTest, public testing::WithParamInterface<Precheck> {};
+
+TEST_P(PrecheckTest, RefusesBeforeWriting) {
+  const Precheck &row = GetParam();
+  Json scenario = HomeScenario();
+  scenario["devices"][0].update(row.device);
+  scenario["wirelessEnabled"] = row.wifiOn;
+  Load(scenario);
+  const GUID guid = Guid();
+  const Json before = State();
+  const bool adhoc = std::string(row.profile) == "adhoc";
+  const std::u16string document =
+      adhoc ? std::u16string(AdhocProfileDocument())
+            : Utf8ToUtf16(Profile("<name>new</name>" + SSID + "<connectionType>ESS</connectionType>"));
+  DWORD reason = 0;
+  EXPECT_EQ(SetProfile(guid, document, TRUE, &reason), row.setResult);
+  EXPECT_EQ(Connect(guid, adhoc ? u"qevadhoc" : u"home"), row.connectResult);
+  if (row.setResult != 0) {
+    EXPECT_EQ(State()["connections"], before["connections"]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PrecheckTest,
+    testing::Values(
+        Precheck{"WifiOff", Json::object(), false, "adhoc", ERROR_NDIS_DOT11_POWER_STATE_INVALID,
+                 ERROR_NDIS_DOT11_POWER_STATE_INVALID},
+        Precheck{"DeviceUnavailable", {{"state", 20}}, true, "infrastructure",
+                 ERROR_NDIS_DOT11_POWER_STATE_INVALID, ERROR_NDIS_DOT11_POWER_STATE_INVALID},
+        Precheck{"NoAdhocMode", {{"capabilities", 0x7f}}, true, "adhoc", ERROR_NOT_SUPPORTED,
+                 ERROR_NOT_SUPPORTED},
+        Precheck{"NoAdhocModeInfrastructureIsFine", {{"capabilities", 0x7f}}, true,
+                 "infrastructure", 0, 0},
+        // NetworkManager itself refuses to activate: ad hoc mode but no WEP.
+        Precheck{"RefusedAtActivation", {{"capabilities", 0x80}}, true, "adhoc", 0,
+                 ERROR_NO_MATCH}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// Another user's private connection (GetSettings denied), a connection and
+// an access point that are listed but gone: skipped, never fatal.
+TEST_F(WlanApiTest, DeniedAndVanishedObjectsAreSkipped) {
+  Json scenario = HomeScenario();
+  scenario["connections"].push_back(Connection("theirs", "home", {{"private", true}}));
+  scenario["vanished"] = {"/org/freedesktop/NetworkManager/Settings/99",
+                          "/org/freedesktop/NetworkManager/AccessPoint/gone"};
+  Load(scenario);
+  const GUID guid = Guid();
+  EXPECT_THAT(Networks(guid, 0),
+              ElementsAre(ListedNetwork{"home", "home", dot11_BSS_type_infrastructure,
+                                        WLAN_AVAILABLE_NETWORK_HAS_PROFILE |
+                                            WLAN_AVAILABLE_NETWORK_CONNECTED},
+                          ListedNetwork{"", "guest", dot11_BSS_type_infrastructure, 0}));
+  EXPECT_EQ(Connect(guid, u"theirs"), ERROR_NOT_FOUND) << "not this caller's profile";
+  EXPECT_EQ(Connect(guid, u"qevadhoc"), 0u);
+  EXPECT_EQ(WlanDeleteProfile(Handle(), &guid, u"qevadhoc", nullptr), 0u);
+  EXPECT_THAT(SavedIds(), ElementsAre("home", "theirs"));
+}
+
+// Names that do not fit the 256 units of the field are never cut: the
+// field is full and unterminated, and no surrogate pair is split.
+TEST_F(WlanApiTest, LongNamesAreNeverCut) {
+  const std::string fits(255, 'f');
+  const std::string tooLong(300, 'n');
+  std::string split(201, 's'); // 201 units, then pairs: the 256th unit is a first half
+  for (int i = 0; i < 30; ++i)
+    split += "\U0001D11E";
+  Json scenario = {{"devices", {Device("wlan0", "02:00:00:00:00:01", Json::array(), fits)}},
+                   {"connections",
+                    {Connection(fits, "a", {{"mode", "adhoc"}}),
+                     Connection(tooLong, "b", {{"mode", "adhoc"}}),
+                     Connection(split, "c", {{"mode", "adhoc"}})}}};
+  Load(scenario);
+  PWLAN_AVAILABLE_NETWORK_LIST list = nullptr;
+  const GUID guid = Guid();
+  ASSERT_EQ(WlanGetAvailableNetworkList(Handle(), &guid, 1, nullptr, &list), 0u);
+  ASSERT_EQ(list->dwNumberOfItems, 3u);
+  const WCHAR *names[3] = {list->Network[0].strProfileName, list->Network[1].strProfileName,
+                           list->Network[2].strProfileName};
+  EXPECT_EQ(platform::FromWide(names[0]), Utf8ToUtf16(fits)) << "255 units and the terminator";
+  EXPECT_EQ(std::u16string(names[1], names[1] + 256), std::u16string(256, u'n'));
+  const std::u16string wide = Utf8ToUtf16(split);
+  EXPECT_EQ(std::u16string(names[2], names[2] + 255), wide.substr(0, 255));
+  EXPECT_EQ(names[2][255], u'\xFFFD') << "the first half of a pair, never alone";
+  WlanFreeMemory(list);
 }
 
 TEST_F(WlanApiTest, DeleteRemovesOnlyConnectionsOfOurOwn) {
