@@ -11,8 +11,6 @@
 // per start and per stop, as the mock counts them.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_network.h"
+#include "exported_functions.h"
 #include "fenmark/fenmark.h"
 #include "private_bus.h"
 
@@ -36,24 +35,7 @@ using namespace std::chrono_literals;
 
 constexpr auto PROBE_WAIT = 600ms;
 
-class ExportedFunctions {
-public:
-  ExportedFunctions() {
-    void *module = dlopen(FENMARK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-      throw std::runtime_error(std::string("cannot load ") + FENMARK_LIBRARY_PATH);
-    start_ = reinterpret_cast<decltype(&WlanAdhocStart_)>(dlsym(module, "WlanAdhocStart_"));
-    stop_ = reinterpret_cast<decltype(&WlanAdhocStop_)>(dlsym(module, "WlanAdhocStop_"));
-    if (!start_ || !stop_)
-      throw std::runtime_error("the library lacks its exported functions");
-  }
-  FenmarkContext *Start(std::uint32_t *result) const { return start_(result); }
-  std::uint32_t Stop(FenmarkContext *context) const { return stop_(context); }
-
-private:
-  decltype(&WlanAdhocStart_) start_ = nullptr;
-  decltype(&WlanAdhocStop_) stop_ = nullptr;
-};
+using fenmark::bench::ExportedFunctions;
 
 // The calls that reached the mock since the last look, by method.
 std::map<std::string, int> CallsSinceLastLook() {

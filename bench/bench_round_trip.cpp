@@ -5,6 +5,8 @@
 // The start is reported as the time it takes beyond the probe's wait (two
 // polls 300 ms apart when nothing answers): the goal is at most 2 ms. The
 // stop's goal is under 1 ms. "*_worst_ms" is the slowest of the iterations.
+// A start whose network forms 500 ms after the request returns within
+// 600 ms of it.
 // The host program's peak memory over one such start and stop is measured
 // on the program itself, in a process of its own.
 #include <benchmark/benchmark.h>
@@ -20,10 +22,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "bench_network.h"
+#include "exported_functions.h"
 #include "fenmark/fenmark.h"
 #include "sim_client.h"
 
@@ -35,25 +39,8 @@ using namespace std::chrono_literals;
 
 constexpr auto PROBE_WAIT = 600ms;
 
-// libFenmark.so as a host loads it; never unloaded, like the binding in it.
-class ExportedFunctions {
-public:
-  ExportedFunctions() {
-    void *module = dlopen(FENMARK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-      throw std::runtime_error(std::string("cannot load ") + FENMARK_LIBRARY_PATH);
-    start_ = reinterpret_cast<decltype(&WlanAdhocStart_)>(dlsym(module, "WlanAdhocStart_"));
-    stop_ = reinterpret_cast<decltype(&WlanAdhocStop_)>(dlsym(module, "WlanAdhocStop_"));
-    if (!start_ || !stop_)
-      throw std::runtime_error("the library lacks its exported functions");
-  }
-  FenmarkContext *Start(std::uint32_t *result) const { return start_(result); }
-  std::uint32_t Stop(FenmarkContext *context) const { return stop_(context); }
-
-private:
-  decltype(&WlanAdhocStart_) start_ = nullptr;
-  decltype(&WlanAdhocStop_) stop_ = nullptr;
-};
+using fenmark::bench::Durations;
+using fenmark::bench::ExportedFunctions;
 
 // Where the settings file goes: FENMARK_BENCH_PROFILE_PARENT when set, else
 // a memory-backed file system where there is one. The start writes the file
@@ -97,14 +84,38 @@ void UseDemoSetting(const ProfileDirectory &profile) {
   setenv("FENMARK_SIMWLAN_SCENARIO", FENMARK_DEMO_SCENARIO, 1);
 }
 
-struct Durations {
-  double sum = 0;
-  double worst = 0;
-  void Add(double ms) {
-    sum += ms;
-    worst = std::max(worst, ms);
+
+// Starts and stops as a host does, against `service`, and reports the
+// start beyond the probe's wait and the stop. The service's late requests
+// (the way back) are made before the next start.
+void MeasureRoundTrips(benchmark::State &state, fenmark::test::SimWlan &service) {
+  const ExportedFunctions library;
+  Durations start;
+  Durations stop;
+  for (auto _ : state) {
+    service.ClearCalls();
+    std::uint32_t startResult = 0;
+    const Clock::time_point before = Clock::now();
+    FenmarkContext *context = library.Start(&startResult);
+    const Clock::time_point started = Clock::now();
+    const std::uint32_t stopResult = context ? library.Stop(context) : 1;
+    const Clock::time_point stopped = Clock::now();
+    service.Settle();
+    if (startResult != FENMARK_OK || stopResult != FENMARK_OK) {
+      state.SkipWithError("the start or the stop failed against the simulated service");
+      return;
+    }
+    const Milliseconds beyondWait = started - before - PROBE_WAIT;
+    start.Add(beyondWait.count());
+    stop.Add(Milliseconds(stopped - started).count());
+    state.SetIterationTime(beyondWait.count() / 1000.0);
   }
-};
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["start_beyond_wait_ms"] = start.sum / iterations;
+  state.counters["start_worst_ms"] = start.worst;
+  state.counters["stop_ms"] = stop.sum / iterations;
+  state.counters["stop_worst_ms"] = stop.worst;
+}
 
 void BM_StartAndStopWithoutAgent(benchmark::State &state) {
   if (!fenmark::bench::FloodUnavailableReason().empty()) {
@@ -116,31 +127,7 @@ void BM_StartAndStopWithoutAgent(benchmark::State &state) {
     UseDemoSetting(profile);
     fenmark::test::SimWlan service("simwlan");
     service.LoadFile(FENMARK_DEMO_SCENARIO);
-    const ExportedFunctions library;
-    Durations start;
-    Durations stop;
-    for (auto _ : state) {
-      service.ClearCalls();
-      std::uint32_t startResult = 0;
-      const Clock::time_point before = Clock::now();
-      FenmarkContext *context = library.Start(&startResult);
-      const Clock::time_point started = Clock::now();
-      const std::uint32_t stopResult = context ? library.Stop(context) : 1;
-      const Clock::time_point stopped = Clock::now();
-      if (startResult != FENMARK_OK || stopResult != FENMARK_OK) {
-        state.SkipWithError("the start or the stop failed against the simulated service");
-        return;
-      }
-      const Milliseconds beyondWait = started - before - PROBE_WAIT;
-      start.Add(beyondWait.count());
-      stop.Add(Milliseconds(stopped - started).count());
-      state.SetIterationTime(beyondWait.count() / 1000.0);
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["start_beyond_wait_ms"] = start.sum / iterations;
-    state.counters["start_worst_ms"] = start.worst;
-    state.counters["stop_ms"] = stop.sum / iterations;
-    state.counters["stop_worst_ms"] = stop.worst;
+    MeasureRoundTrips(state, service);
     state.SetLabel("settings file in " + profile.Path().parent_path().string());
   } catch (const std::exception &error) {
     state.SkipWithError(error.what());
@@ -148,6 +135,32 @@ void BM_StartAndStopWithoutAgent(benchmark::State &state) {
 }
 BENCHMARK(BM_StartAndStopWithoutAgent)
     ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A service that accepts the ad hoc request and forms the network 500 ms
+// later: the start must see it within one reading's interval (100 ms), so
+// it returns at most 600 ms after the request, beyond the probe's wait.
+void BM_StartWhoseNetworkFormsLate(benchmark::State &state) {
+  if (!fenmark::bench::FloodUnavailableReason().empty()) {
+    state.SkipWithError(fenmark::bench::FloodUnavailableReason().c_str());
+    return;
+  }
+  try {
+    const ProfileDirectory profile;
+    UseDemoSetting(profile);
+    fenmark::test::SimWlan service("simwlan");
+    std::ifstream demo(FENMARK_DEMO_SCENARIO);
+    nlohmann::json scenario = nlohmann::json::parse(demo);
+    scenario["connectDelay"] = {{"ms", 500}};
+    service.Load(scenario);
+    MeasureRoundTrips(state, service);
+  } catch (const std::exception &error) {
+    state.SkipWithError(error.what());
+  }
+}
+BENCHMARK(BM_StartWhoseNetworkFormsLate)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

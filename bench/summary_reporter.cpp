@@ -88,6 +88,11 @@ void SummaryReporter::Finalize() {
            Format("%.2f ms", counter("stop_ms")) + Format(" (worst %.2f)", counter("stop_worst_ms")),
            "< 1 ms");
       Line("  " + f.label, "", "");
+    } else if (name == "BM_StartWhoseNetworkFormsLate") {
+      Line("WlanAdhocStart_ beyond the wait, network formed after 500 ms",
+           Format("%.1f ms", counter("start_beyond_wait_ms")) +
+               Format(" (worst %.1f)", counter("start_worst_ms")),
+           "<= 600 ms");
     } else if (name == "BM_StartAndStopOverNetworkManager") {
       Line("WlanAdhocStart_ beyond the wait, over the mock NetworkManager",
            Format("%.2f ms", counter("start_beyond_wait_ms")),

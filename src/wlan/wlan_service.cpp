@@ -132,7 +132,11 @@ DWORD WlanService::QueryAdhocPairs(const GUID &interfaceGuid, WlanAuthCipherPair
   const std::size_t count = data.get()->dwNumberOfItems;
   if (count > fits)
     return ERROR_INVALID_DATA;
-  pairs.assign(data.get()->pAuthCipherPairList, data.get()->pAuthCipherPairList + count);
+  // Some declarations of the record give the array one element, others
+  // none: the pairs are read from their offset.
+  const auto *first = reinterpret_cast<const DOT11_AUTH_CIPHER_PAIR *>(
+      reinterpret_cast<const BYTE *>(data.get()) + header);
+  pairs.assign(first, first + count);
   return ERROR_SUCCESS;
 }
 
