@@ -18,14 +18,16 @@
 #   ACE_PREFIX=$(scripts/build-ace-mingw.sh | tail -n1)
 #
 # Environment:
+#   FENMARK_CACHE_DIR        the machine's cache (default /var/cache/fenmark)
 #   FENMARK_ACE_MINGW_CACHE  install prefix (default
-#                            /var/cache/fenmark/ace-<version>-<target>-<linkage>)
+#                            FENMARK_CACHE_DIR/ace-<version>-<target>-<linkage>)
 #   FENMARK_ACE_MINGW_JOBS   parallel compile jobs (default 2)
 #   FENMARK_ACE_KEEP_WORK=1  keep the build tree even after success
 set -euo pipefail
 
 readonly STAMP=.fenmark-ace-complete
 readonly JOBS=${FENMARK_ACE_MINGW_JOBS:-2}
+readonly CACHE_DIR=${FENMARK_CACHE_DIR:-/var/cache/fenmark}
 
 log() { printf 'build-ace-mingw: %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -126,7 +128,7 @@ if [[ -z $DEB_VERSION ]]; then
 fi
 [[ -n $DEB_VERSION ]] || die "apt knows no libace-dev package"
 ACE_VERSION=$(upstream_of "$DEB_VERSION")
-PREFIX=${FENMARK_ACE_MINGW_CACHE:-/var/cache/fenmark/ace-$ACE_VERSION-$TRIPLE-$LINKAGE}
+PREFIX=${FENMARK_ACE_MINGW_CACHE:-$CACHE_DIR/ace-$ACE_VERSION-$TRIPLE-$LINKAGE}
 is_complete "$PREFIX" && finish_with "$PREFIX"
 
 # Two builds racing for the same prefix would each take minutes and then
@@ -200,6 +202,15 @@ EOF
   mpc_options=()
 fi
 
+# Through ccache when there is one, in the cache that Fenmark's own builds
+# use: a prefix lost to a clean-up then recompiles little.
+launcher=
+if command -v ccache >/dev/null; then
+  launcher="ccache "
+  export CCACHE_DIR=$CACHE_DIR/ccache CCACHE_BASEDIR=$WORK CCACHE_NOHASHDIR=true
+  mkdir -p "$CCACHE_DIR"
+fi
+
 cat >"$ACE_ROOT/include/makeinclude/platform_macros.GNU" <<EOF
 CROSS_COMPILE = $TRIPLE-
 $only
@@ -207,8 +218,8 @@ debug = 0
 include \$(ACE_ROOT)/include/makeinclude/platform_mingw32.GNU
 # The mingw platform file names the unsuffixed compilers, which may be the
 # win32 thread model; the library's users build with the POSIX one.
-CC = \$(CROSS_COMPILE)gcc-posix
-CXX = \$(CROSS_COMPILE)g++-posix
+CC = $launcher\$(CROSS_COMPILE)gcc-posix
+CXX = $launcher\$(CROSS_COMPILE)g++-posix
 EOF
 
 (cd "$ACE_ROOT/ace" && quietly perl "$ACE_ROOT/bin/mpc.pl" -type gnuace "${mpc_options[@]}" ace.mpc)

@@ -14,6 +14,7 @@ packages=(
   valgrind binutils                # leak checks; the dynamic symbol table
   libsdbus-c++-dev                 # libwlanapi.so: NetworkManager over D-Bus
   dbus-daemon python3-dbusmock     # its tests: a private bus, a mock NetworkManager
+  ccache                           # every build tree, cached across runs
   "$@"
 )
 
