@@ -2,8 +2,7 @@
 # scripts/test-windows.sh runs the windows workflow presets (build-windows/
 # and build-windows-ace-dll/ beside the sources, kept between runs), whose own
 # CTest runs check the DLL's tables and every Windows test under Wine, against
-# this build's reference agent. FENMARK_SKIP_WINDOWS=1 in the environment of
-# ctest skips it.
+# this build's reference agent. The quick test preset leaves it out.
 #
 # It runs alone: it compiles, and the probe tests that would share the two
 # cores with it wait for replies.
@@ -18,11 +17,11 @@ if(TARGET fenmark_agent)
 endif()
 
 # The library in the other build types, for Linux and Windows, with warnings
-# left as warnings (scripts/test-build-types.sh). FENMARK_SKIP_BUILD_TYPES=1
-# skips it.
+# left as warnings (scripts/test-build-types.sh), labelled "build_types",
+# which the quick test preset leaves out.
 add_test(NAME build_types COMMAND ${PROJECT_SOURCE_DIR}/scripts/test-build-types.sh)
 set_tests_properties(build_types PROPERTIES
-  LABELS build
+  LABELS build_types
   TIMEOUT 3600
   SKIP_RETURN_CODE 77
   RUN_SERIAL TRUE)

@@ -18,14 +18,18 @@
 #   ACE_PREFIX=$(scripts/build-ace-mingw.sh | tail -n1)
 #
 # Environment:
+#   FENMARK_CACHE_DIR        the machine's cache (default /var/cache/fenmark)
 #   FENMARK_ACE_MINGW_CACHE  install prefix (default
-#                            /var/cache/fenmark/ace-<version>-<target>-<linkage>)
+#                            FENMARK_CACHE_DIR/ace-<version>-<target>-<linkage>)
 #   FENMARK_ACE_MINGW_JOBS   parallel compile jobs (default 2)
 #   FENMARK_ACE_KEEP_WORK=1  keep the build tree even after success
+#   FENMARK_ACE_FULL=1       a static build of all of ACE's core library, not
+#                            only the objects in lib/ace-static-objects.txt
 set -euo pipefail
 
 readonly STAMP=.fenmark-ace-complete
 readonly JOBS=${FENMARK_ACE_MINGW_JOBS:-2}
+readonly CACHE_DIR=${FENMARK_CACHE_DIR:-/var/cache/fenmark}
 
 log() { printf 'build-ace-mingw: %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -44,8 +48,13 @@ quietly() {
 }
 
 # The stamp is written last, so a build cut short leaves no stamp and is redone.
+# A static library of some objects only records which list it was built
+# from, and serves while that list stands; a full one serves always.
 is_complete() {
+  local built
   [[ -f $1/$STAMP && -f $1/include/ace/config.h ]] || return 1
+  built=$(sed -n 's/^objects=//p' "$1/$STAMP")
+  [[ -z $built || $built == "$OBJECTS_DIGEST" ]] || return 1
   if [[ $LINKAGE == shared ]]; then
     [[ -f $1/bin/libACE.dll && -f $1/lib/libACE.dll.a ]]
   else
@@ -60,6 +69,15 @@ finish_with() {
 
 # shellcheck source=lib/debian-source.sh
 source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/lib/debian-source.sh"
+
+# Most of ACE's core library is never linked by a static build of Fenmark;
+# compiling only what is, saves most of the build's minutes.
+OBJECTS_LIST=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/lib/ace-static-objects.txt
+readonly OBJECTS_LIST
+OBJECTS_DIGEST=$(sha256sum "$OBJECTS_LIST" | cut -c1-16)
+readonly OBJECTS_DIGEST
+objects_version() { awk '$1 == "version" { print $2 }' "$OBJECTS_LIST"; }
+listed_objects() { grep -E '^[A-Za-z0-9_]+\.o$' "$OBJECTS_LIST"; }
 
 APT_UPDATED=0
 apt_update_once() {
@@ -126,7 +144,7 @@ if [[ -z $DEB_VERSION ]]; then
 fi
 [[ -n $DEB_VERSION ]] || die "apt knows no libace-dev package"
 ACE_VERSION=$(upstream_of "$DEB_VERSION")
-PREFIX=${FENMARK_ACE_MINGW_CACHE:-/var/cache/fenmark/ace-$ACE_VERSION-$TRIPLE-$LINKAGE}
+PREFIX=${FENMARK_ACE_MINGW_CACHE:-$CACHE_DIR/ace-$ACE_VERSION-$TRIPLE-$LINKAGE}
 is_complete "$PREFIX" && finish_with "$PREFIX"
 
 # Two builds racing for the same prefix would each take minutes and then
@@ -200,6 +218,15 @@ EOF
   mpc_options=()
 fi
 
+# Through ccache when there is one, in the cache that Fenmark's own builds
+# use: a prefix lost to a clean-up then recompiles little.
+launcher=
+if command -v ccache >/dev/null; then
+  launcher="ccache "
+  export CCACHE_DIR=$CACHE_DIR/ccache CCACHE_BASEDIR=$WORK CCACHE_NOHASHDIR=true
+  mkdir -p "$CCACHE_DIR"
+fi
+
 cat >"$ACE_ROOT/include/makeinclude/platform_macros.GNU" <<EOF
 CROSS_COMPILE = $TRIPLE-
 $only
@@ -207,15 +234,27 @@ debug = 0
 include \$(ACE_ROOT)/include/makeinclude/platform_mingw32.GNU
 # The mingw platform file names the unsuffixed compilers, which may be the
 # win32 thread model; the library's users build with the POSIX one.
-CC = \$(CROSS_COMPILE)gcc-posix
-CXX = \$(CROSS_COMPILE)g++-posix
+CC = $launcher\$(CROSS_COMPILE)gcc-posix
+CXX = $launcher\$(CROSS_COMPILE)g++-posix
 EOF
 
 (cd "$ACE_ROOT/ace" && quietly perl "$ACE_ROOT/bin/mpc.pl" -type gnuace "${mpc_options[@]}" ace.mpc)
 [[ -f $ACE_ROOT/ace/GNUmakefile.ACE ]] || die "MPC generated no GNUmakefile.ACE"
 
-log "compiling (log: $LOG)"
-(cd "$ACE_ROOT/ace" && quietly make -f GNUmakefile.ACE -j"$JOBS")
+subset=0
+if [[ $LINKAGE == static && ${FENMARK_ACE_FULL:-0} != 1 && $(objects_version) == "$ACE_VERSION" ]]; then
+  subset=1
+fi
+if (( subset )); then
+  # ACE's makefile builds any one object by name; the archive is ours.
+  log "compiling the $(listed_objects | wc -l) objects that Fenmark links (log: $LOG)"
+  mapfile -t objects < <(listed_objects | sed 's|^|.obj/|')
+  (cd "$ACE_ROOT/ace" && quietly make -f GNUmakefile.ACE -j"$JOBS" "${objects[@]}")
+  (cd "$ACE_ROOT/ace" && quietly "$TRIPLE-ar" rcs libACE.a "${objects[@]}")
+else
+  log "compiling (log: $LOG)"
+  (cd "$ACE_ROOT/ace" && quietly make -f GNUmakefile.ACE -j"$JOBS")
+fi
 # Stage next to the final place and rename, so the prefix is never half-filled.
 STAGE=$PREFIX.partial.$$
 rm -rf "$STAGE"
@@ -252,6 +291,7 @@ compiler=$("$TRIPLE-g++-posix" -dumpfullversion)
   printf 'compiler=%s-g++-posix %s\n' "$TRIPLE" "$compiler"
   printf 'linkage=%s\n' "$LINKAGE"
   [[ $LINKAGE == static ]] && printf 'cppflags=-DACE_AS_STATIC_LIBS\n'
+  (( subset )) && printf 'objects=%s\n' "$OBJECTS_DIGEST"
   printf 'libs=-lws2_32 -lmswsock -liphlpapi -lwsock32 -lnetapi32\n'
 } >"$STAGE/$STAMP.tmp"
 

@@ -9,7 +9,8 @@
 #   PUGIXML_SOURCE=$(scripts/pugixml-source.sh | tail -n1)
 #
 # Environment:
-#   FENMARK_PUGIXML_SOURCE_CACHE  where to unpack (default /var/cache/fenmark/pugixml-src-<version>)
+#   FENMARK_CACHE_DIR             the machine's cache (default /var/cache/fenmark)
+#   FENMARK_PUGIXML_SOURCE_CACHE  where to unpack (default FENMARK_CACHE_DIR/pugixml-src-<version>)
 set -euo pipefail
 
 readonly STAMP=.fenmark-pugixml-complete
@@ -36,7 +37,7 @@ if [[ -z $version ]]; then
   version=$(candidate_version libpugixml-dev)
 fi
 [[ -n $version ]] || die "apt knows no libpugixml-dev package"
-cache=${FENMARK_PUGIXML_SOURCE_CACHE:-/var/cache/fenmark/pugixml-src-$(upstream_of "$version")}
+cache=${FENMARK_PUGIXML_SOURCE_CACHE:-${FENMARK_CACHE_DIR:-/var/cache/fenmark}/pugixml-src-$(upstream_of "$version")}
 if is_complete "$cache"; then
   printf '%s\n' "$cache"
   exit 0

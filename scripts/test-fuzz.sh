@@ -9,7 +9,8 @@
 #                                         new inputs are kept for the next one
 #
 # A finding fails the run; its input is kept under build-fuzz/fuzz/findings.
-# FENMARK_SKIP_FUZZ=1 skips (exit 77, which CTest reports as skipped).
+# Without clang-14 and no root to install it, it skips (exit 77, which CTest
+# reports as skipped).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
@@ -20,16 +21,11 @@ targets=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --seconds) seconds=$2; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
 [[ ${#targets[@]} -gt 0 ]] || targets=(agent_reply settings_file)
-
-if [[ ${FENMARK_SKIP_FUZZ:-0} == 1 ]]; then
-  echo "test-fuzz: skipped (FENMARK_SKIP_FUZZ=1)"
-  exit $skip
-fi
 
 if ! "$root/scripts/install-deps.sh" clang-14 libclang-rt-14-dev; then
   if [[ $(id -u) -ne 0 ]]; then

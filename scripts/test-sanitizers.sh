@@ -10,17 +10,10 @@
 #       (the thread-sanitizer preset, build-tsan; only the probe's targets)
 #   scripts/test-sanitizers.sh                     both
 #
-# Any report fails the run. Exits nonzero on failure; FENMARK_SKIP_SANITIZERS=1
-# skips (exit 77, which CTest reports as skipped). Namespace tests need root,
-# as in the ordinary run.
+# Any report fails the run. Exits nonzero on failure. Namespace tests need
+# root, as in the ordinary run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-skip=77
-
-if [[ ${FENMARK_SKIP_SANITIZERS:-0} == 1 ]]; then
-  echo "test-sanitizers: skipped (FENMARK_SKIP_SANITIZERS=1)"
-  exit $skip
-fi
 kinds=("$@")
 [[ ${#kinds[@]} -gt 0 ]] || kinds=(address_undefined thread)
 

@@ -13,7 +13,7 @@
 #   --agent PATH   the Linux reference agent (default: FENMARK_AGENT, else
 #                  built in build/)
 #
-# FENMARK_SKIP_WINDOWS=1 skips the suite (exit status 77). This script brings
+# Without root the suite is skipped (exit status 77). This script brings
 # what the presets take from the environment: the toolchain, Wine, ACE built
 # for Windows (scripts/build-ace-mingw.sh, cached), pugixml's sources and the
 # agent. Nothing reaches this machine's network: every Windows program and its
@@ -37,7 +37,6 @@ while (( $# )); do
 done
 
 skip() { say "skipped: $*"; exit 77; }
-[[ ${FENMARK_SKIP_WINDOWS:-0} == 1 ]] && skip "FENMARK_SKIP_WINDOWS=1"
 [[ $(id -u) -eq 0 ]] || skip "needs root for network namespaces and packages"
 
 start=$SECONDS
