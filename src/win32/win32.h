@@ -18,11 +18,6 @@
 #ifndef WLAN_AVAILABLE_NETWORK_INCLUDE_ALL_ADHOC_PROFILES
 #define WLAN_AVAILABLE_NETWORK_INCLUDE_ALL_ADHOC_PROFILES 0x00000001
 #endif
-// A remote-access error number that the library uses for "no wireless
-// interface"; its home header is not one the library otherwise needs.
-#ifndef ERROR_INVALID_SIZE
-#define ERROR_INVALID_SIZE 632L
-#endif
 #else
 #include "win_functions.h"
 #include "wlan_types.h"
