@@ -34,6 +34,12 @@ DWORD LastErrorOfFailure() {
 
 bool IsLineBreak(WCHAR c) { return c == '\r' || c == '\n'; }
 
+// What a read gives for a missing key: a line break, which no value that
+// SaveOldProfileName writes can hold.
+const WCHAR MISSING_VALUE[] = TEXT("\n");
+
+bool IsMissingValue(const WCHAR *value) { return value[0] == '\n' && value[1] == 0; }
+
 // What the platform's reader drops from a value: spaces at either end, and
 // one pair of matching quotes around it.
 bool IsTrimmedOrUnquoted(WCHAR c) {
@@ -101,13 +107,17 @@ DWORD LoadOldProfileName(WCHAR *buffer) {
   WCHAR name[WLAN_MAX_NAME_LENGTH + 1];
   SetLastError(ERROR_SUCCESS);
   DWORD length = GetPrivateProfileStringW(SETTINGS_SECTION, OLD_PROFILE_NAME_KEY,
-                                          TEXT(""), name, WLAN_MAX_NAME_LENGTH + 1, path);
-  // A missing file, section or key (ERROR_FILE_NOT_FOUND) is an error like
-  // any other here: after a switch there is always a saved name, empty when
-  // the interface was idle, so a missing one was lost.
+                                          MISSING_VALUE, name, WLAN_MAX_NAME_LENGTH + 1, path);
+  // A missing file, section or key is an error like any other here: after
+  // a switch there is always a saved name, empty when the interface was
+  // idle, so a missing one was lost. Not every implementation sets a last
+  // error for a missing key in a file that exists; the default, which no
+  // saved value can be, tells it too.
   error = GetLastError();
   if (error != ERROR_SUCCESS)
     return error;
+  if (IsMissingValue(name))
+    return ERROR_FILE_NOT_FOUND;
   if (length >= WLAN_MAX_NAME_LENGTH)
     return ERROR_INVALID_NAME;
   lstrcpyW(buffer, name);

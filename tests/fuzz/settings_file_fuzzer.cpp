@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::vector<WCHAR> saved(WLAN_MAX_NAME_LENGTH, u'#');
   const DWORD result = LoadOldProfileName(saved.data());
   const std::u16string name(saved.data());
-  if (readError != ERROR_SUCCESS && readError != ERROR_FILE_NOT_FOUND) {
+  if (readError != ERROR_SUCCESS) {
+    // A missing file, section or key is ERROR_FILE_NOT_FOUND like any other
+    // failure to read: no name was saved.
     Require(result == readError && name.empty());
   } else if (whole.size() >= WLAN_MAX_NAME_LENGTH) {
     Require(result == ERROR_INVALID_NAME && name.empty());
