@@ -129,6 +129,7 @@ RoundTrip StartAndStop(const SimWlan &sim, const std::string &missing) {
 TEST_P(RoundTripBlocksTest, EveryBlockComesBackOnce) {
   const RoundTripCase &c = GetParam();
   SimWlan sim;
+  sim.Reset();
   sim.Load(c.scenario);
   ASSERT_FALSE(InInitialNetworkNamespace());
 
@@ -147,6 +148,7 @@ TEST_P(RoundTripBlocksTest, EveryBlockComesBackOnce) {
 // start's result.
 TEST_F(RoundTripInNamespace, WithoutWlanOpenHandleTheVersionStaysZero) {
   SimWlan sim;
+  sim.Reset();
   sim.Load(Scenario({HomeInterface()}));
 
   const RoundTrip trip = StartAndStop(sim, "WlanOpenHandle");
