@@ -6,8 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
+// The platform's standard calling convention: on 32-bit x86 Windows the
+// called function takes its arguments off the stack (stdcall); everywhere
+// else there is one convention. A Native Wifi implementation built from
+// these declarations for 32-bit Windows must agree with its callers.
+#if defined(_WIN32) && defined(__i386__)
+#define WINAPI __stdcall
+#define CALLBACK __stdcall
+#else
 #define WINAPI
 #define CALLBACK
+#endif
 
 typedef std::uint8_t BYTE;
 typedef std::uint16_t WORD;
