@@ -67,7 +67,11 @@ void BM_StartAndStopOverNetworkManager(benchmark::State &state) {
   try {
     fenmark::test::PrivateBus bus;
     fenmark::test::MockNetworkManager mock(bus.Directory());
-    mock.Load(nlohmann::json::parse(std::ifstream(FENMARK_NM_DEMO_SCENARIO)));
+    // Activation done at once, as the simulated service's connection is:
+    // the measure is the calls over the bus, not a wait for the network.
+    nlohmann::json scenario = nlohmann::json::parse(std::ifstream(FENMARK_NM_DEMO_SCENARIO));
+    scenario["activationDelayMs"] = 0;
+    mock.Load(scenario);
     const std::filesystem::path profile = bus.Directory() / "profile";
     std::filesystem::create_directory(profile);
     setenv("USERPROFILE", profile.c_str(), 1);

@@ -68,8 +68,9 @@ typedef struct FenmarkContext FenmarkContext;
 
 /* Bounds of the start's wait and of the stop's retries, in milliseconds.
  * Where the Native Wifi API offers WlanQueryInterface, the start reads the
- * interface after the accepted request at most FENMARK_FORM_POLL_MS apart
- * until the network has formed, for at most FENMARK_FORM_TIMEOUT_MS; a
+ * interface after the accepted request (at once, then 10 ms later, the
+ * interval doubling) at most FENMARK_FORM_POLL_MS apart until the network
+ * has formed, for at most FENMARK_FORM_TIMEOUT_MS; a
  * "disconnected" reading in the first FENMARK_FORM_GRACE_MS counts as an
  * attempt not yet begun, unless the attempt was already seen under way.
  * Without WlanQueryInterface the start returns once the request is

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr DWORD FIRST_INTERVAL_MILLISECONDS = 10;
+
 bool IsAdhocProfile(const WlanConnection &connection, LPCWSTR adhocName) {
   return connection.profileName && lstrcmpiW(connection.profileName->c_str(), adhocName) == 0;
 }
@@ -49,6 +51,9 @@ DWORD WaitForAdhocNetwork(WlanService &service, const GUID &interfaceGuid, LPCWS
                           const AdhocPacing &pacing) {
   const ULONGLONG start = GetTickCount64();
   WaitProgress progress;
+  // A network that forms at once is seen at once: the readings start 10 ms
+  // apart and the interval doubles up to the bound.
+  DWORD interval = std::min<DWORD>(FIRST_INTERVAL_MILLISECONDS, pacing.formPollMilliseconds);
   for (;;) {
     WlanConnection connection;
     const DWORD read = service.QueryConnection(interfaceGuid, connection);
@@ -58,6 +63,7 @@ DWORD WaitForAdhocNetwork(WlanService &service, const GUID &interfaceGuid, LPCWS
     if (settled)
       return *settled;
     const ULONGLONG left = pacing.formTimeoutMilliseconds - progress.elapsedMilliseconds;
-    Sleep(static_cast<DWORD>(std::min<ULONGLONG>(pacing.formPollMilliseconds, left)));
+    Sleep(static_cast<DWORD>(std::min<ULONGLONG>(interval, left)));
+    interval = std::min(interval * 2, pacing.formPollMilliseconds);
   }
 }

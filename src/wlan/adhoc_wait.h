@@ -37,7 +37,8 @@ struct WaitProgress {
 std::optional<DWORD> NextAfterReading(FormingState state, WaitProgress &progress,
                                       const AdhocPacing &pacing);
 
-// Reads the interface at most pacing.formPollMilliseconds apart; the first
-// reading comes at once. Returns what NextAfterReading settles on.
+// Reads the interface at once, then 10 ms later with the interval doubling,
+// at most pacing.formPollMilliseconds apart. Returns what NextAfterReading
+// settles on.
 DWORD WaitForAdhocNetwork(WlanService &service, const GUID &interfaceGuid, LPCWSTR adhocName,
                           const AdhocPacing &pacing);
