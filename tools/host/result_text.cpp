@@ -54,6 +54,17 @@ std::string DescribeStartResult(std::uint32_t result) {
                             "onto the ad hoc network");
   case FENMARK_CONNECTION_ACTIVE:
     return Numbered(result, "the ad hoc network is already connected");
+  case FENMARK_NOT_SUPPORTED:
+    return Numbered(result, "the driver cannot form the ad hoc network; nothing was changed");
+  case FENMARK_BUSY:
+    return Numbered(result, "the interface is joining a network; nothing was changed, "
+                            "try again later");
+  case FENMARK_ADHOC_NOT_FORMED:
+    return Numbered(result, "the ad hoc network did not form; the interface was sent "
+                            "back to its network");
+  case FENMARK_TIMEOUT:
+    return Numbered(result, "the ad hoc network had not formed in time; the interface was "
+                            "sent back to its network");
   default:
     return Numbered(result, SharedMeaning(result));
   }
@@ -69,6 +80,9 @@ std::string DescribeStopResult(std::uint32_t result) {
                             "was removed where it was listed");
   case FENMARK_INVALID_PARAMETER:
     return Numbered(result, "no context was given");
+  case FENMARK_FILE_NOT_FOUND:
+    return Numbered(result, "the saved network's name is gone; the interface left the ad "
+                            "hoc network, but has nothing to go back to");
   default:
     return Numbered(result, SharedMeaning(result));
   }
