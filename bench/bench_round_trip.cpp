@@ -117,31 +117,9 @@ void MeasureRoundTrips(benchmark::State &state, fenmark::test::SimWlan &service)
   state.counters["stop_worst_ms"] = stop.worst;
 }
 
-void BM_StartAndStopWithoutAgent(benchmark::State &state) {
-  if (!fenmark::bench::FloodUnavailableReason().empty()) {
-    state.SkipWithError(fenmark::bench::FloodUnavailableReason().c_str());
-    return;
-  }
-  try {
-    const ProfileDirectory profile;
-    UseDemoSetting(profile);
-    fenmark::test::SimWlan service("simwlan");
-    service.LoadFile(FENMARK_DEMO_SCENARIO);
-    MeasureRoundTrips(state, service);
-    state.SetLabel("settings file in " + profile.Path().parent_path().string());
-  } catch (const std::exception &error) {
-    state.SkipWithError(error.what());
-  }
-}
-BENCHMARK(BM_StartAndStopWithoutAgent)
-    ->Iterations(10)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-// A service that accepts the ad hoc request and forms the network 500 ms
-// later: the start must see it within one reading's interval (100 ms), so
-// it returns at most 600 ms after the request, beyond the probe's wait.
-void BM_StartWhoseNetworkFormsLate(benchmark::State &state) {
+// The round trips against the demo's scenario, with `changes` to its top
+// level (the service's pacing).
+void MeasureDemoRoundTrips(benchmark::State &state, const nlohmann::json &changes) {
   if (!fenmark::bench::FloodUnavailableReason().empty()) {
     state.SkipWithError(fenmark::bench::FloodUnavailableReason().c_str());
     return;
@@ -152,12 +130,29 @@ void BM_StartWhoseNetworkFormsLate(benchmark::State &state) {
     fenmark::test::SimWlan service("simwlan");
     std::ifstream demo(FENMARK_DEMO_SCENARIO);
     nlohmann::json scenario = nlohmann::json::parse(demo);
-    scenario["connectDelay"] = {{"ms", 500}};
+    scenario.update(changes);
     service.Load(scenario);
     MeasureRoundTrips(state, service);
+    state.SetLabel("settings file in " + profile.Path().parent_path().string());
   } catch (const std::exception &error) {
     state.SkipWithError(error.what());
   }
+}
+
+void BM_StartAndStopWithoutAgent(benchmark::State &state) {
+  MeasureDemoRoundTrips(state, nlohmann::json::object());
+}
+BENCHMARK(BM_StartAndStopWithoutAgent)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A service that accepts the ad hoc request and forms the network 500 ms
+// later: the start must see it within one reading's interval (at most
+// 100 ms), so it returns at most 600 ms after the request, beyond the
+// probe's wait.
+void BM_StartWhoseNetworkFormsLate(benchmark::State &state) {
+  MeasureDemoRoundTrips(state, {{"connectDelay", {{"ms", 500}}}});
 }
 BENCHMARK(BM_StartWhoseNetworkFormsLate)
     ->Iterations(5)
