@@ -9,7 +9,8 @@
 #   lib/cmake/Fenmark/   FenmarkConfig.cmake and its version file: find_package
 #                        (Fenmark) gives the imported target Fenmark::Fenmark
 #   lib/pkgconfig/fenmark.pc
-#   share/doc/Fenmark/   README.md, LICENSE, THIRD-PARTY-NOTICES
+#   share/doc/Fenmark/   README.md, LICENSE, THIRD-PARTY-NOTICES, and docs/ with the
+#                        documents that the README links to
 #
 # With FENMARK_INSTALL_TOOLS=ON the host program and the reference agent go
 # to bin/ as well.
@@ -50,6 +51,9 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/fenmark.pc
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
   ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents that the README links to, where its links look for them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+  FILES_MATCHING PATTERN "*.md")
 
 # The licences of what Fenmark.dll has linked in (THIRD-PARTY-NOTICES).
 if(WIN32)

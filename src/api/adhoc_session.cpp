@@ -1,30 +1,67 @@
 #include "adhoc_session.h"
 
-#include "wlan_adhoc_context.h"
 #include "agent_prober.h"
 #include "adhoc_restore.h"
 #include "adhoc_switch.h"
+#include "wlan_adhoc_context.h"
 #include "wlan_service.h"
 
-DWORD StartAdhoc(WlanAdhocContext *context, WlanService &service) {
-  context->wiredReplies.store(0, std::memory_order_relaxed);
-  context->wirelessReplies.store(0, std::memory_order_relaxed);
-  context->adhocStarted = 0;
+namespace {
 
-  // On return the receiving thread has been joined, so the counters are final.
-  ProbeForAgents(context);
-  if (context->wiredReplies.load(std::memory_order_relaxed) != 0 ||
-      context->wirelessReplies.load(std::memory_order_relaxed) != 0)
-    return ERROR_SUCCESS;
-
-  // Marked before any Native Wifi call, and kept whatever the switch returns:
-  // the stop must undo whatever part of the switch took effect.
-  context->adhocStarted = 1;
-  return SwitchToAdhoc(service);
+// A switch that an earlier start left unfinished (its host died, or its
+// stop could not take the way back) becomes this session's: its stop
+// finishes it, whatever the probe finds, and a stop of the earlier context
+// leaves it alone. Returns 0, or the error that kept it from reading the
+// file (`found` false) or from taking a record over (`found` true).
+DWORD TakeOverUnfinishedSwitch(SwitchOwnership &ownership, bool &found) {
+  std::optional<SwitchRecord> record;
+  const DWORD read = ReadSwitchRecord(record);
+  found = record.has_value();
+  if (read != ERROR_SUCCESS || !record)
+    return read;
+  const DWORD written = WriteSwitchOwner(ownership.owner);
+  if (written != ERROR_SUCCESS)
+    return written;
+  record->owner = ownership.owner;
+  ownership.record = std::move(record);
+  ownership.open = true;
+  return ERROR_SUCCESS;
 }
 
-DWORD StopAdhoc(WlanAdhocContext *context, WlanService &service) {
-  if (!context->adhocStarted)
+bool AnAgentAnswered() {
+  WlanAdhocContext replies;
+  // On return the receiving thread has been joined, so the counters are final.
+  ProbeForAgents(&replies);
+  return replies.wiredReplies.load(std::memory_order_relaxed) != 0 ||
+         replies.wirelessReplies.load(std::memory_order_relaxed) != 0;
+}
+
+} // namespace
+
+DWORD StartAdhoc(AdhocSession &session, WlanService &service, const AdhocPacing &pacing) {
+  return StartAfterProbe(session, service, AnAgentAnswered(), pacing);
+}
+
+DWORD StartAfterProbe(AdhocSession &session, WlanService &service, bool agentAnswered,
+                      const AdhocPacing &pacing) {
+  session = AdhocSession{};
+  session.ownership.owner = NewOwnerMark();
+  bool found = false;
+  const DWORD takenOver = TakeOverUnfinishedSwitch(session.ownership, found);
+  // Kept whatever follows: the stop must undo whatever part of a switch
+  // took effect, and finish one that was taken over.
+  session.adhocStarted = !agentAnswered || session.ownership.open;
+  // With an agent there, a file that cannot be read holds nothing to take
+  // over; an unfinished switch that could not be taken over is said.
+  if (agentAnswered)
+    return found ? takenOver : static_cast<DWORD>(ERROR_SUCCESS);
+  if (takenOver != ERROR_SUCCESS)
+    return takenOver;
+  return SwitchToAdhoc(service, session.ownership, pacing);
+}
+
+DWORD StopAdhoc(AdhocSession &session, WlanService &service, const AdhocPacing &pacing) {
+  if (!session.adhocStarted)
     return ERROR_SUCCESS;
-  return RestoreSavedNetwork(service);
+  return FinishSwitch(service, session.ownership, pacing);
 }

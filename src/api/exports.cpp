@@ -6,14 +6,15 @@
 #include "fenmark/fenmark.h"
 
 #include "adhoc_session.h"
-#include "wlan_adhoc_context.h"
 #include "call_boundary.h"
 #include "wlan_api.h"
 #include "wlan_service.h"
 
-// The public header keeps the record opaque; this is the record, with the
-// Native Wifi service that the start opens and the stop ends.
-struct FenmarkContext : WlanAdhocContext {
+// The public header keeps the record opaque; this is the record: what the
+// start leaves for its stop, and the Native Wifi service that the start
+// opens and the stop ends.
+struct FenmarkContext {
+  AdhocSession session;
   std::optional<WlanService> wlan;
 };
 
@@ -29,7 +30,7 @@ std::unique_ptr<FenmarkContext> AllocateContext() {
 
 DWORD BindAndStart(FenmarkContext *context) {
   context->wlan.emplace(LoadWlanApi());
-  return StartAdhoc(context, *context->wlan);
+  return StartAdhoc(context->session, *context->wlan);
 }
 
 } // namespace
@@ -57,5 +58,5 @@ extern "C" FENMARK_API uint32_t FENMARK_CALL WlanAdhocStop_(FenmarkContext *cont
   std::unique_ptr<FenmarkContext> owned(context);
   if (!owned->wlan)
     return ERROR_SUCCESS;
-  return CallWithoutExceptions([&] { return StopAdhoc(owned.get(), *owned->wlan); });
+  return CallWithoutExceptions([&] { return StopAdhoc(owned->session, *owned->wlan); });
 }

@@ -6,6 +6,7 @@
 #include "adhoc_scan.h"
 #include "restore_plan.h"
 #include "saved_network.h"
+#include "way_back.h"
 #include "wlan_service.h"
 
 namespace {
@@ -73,4 +74,30 @@ DWORD RestoreSavedNetwork(WlanService &service, const AdhocPacing &pacing) {
   if (!plan.target)
     return plan.result;
   return CarryOut(service, plan, adhocName, pacing.stopRetry);
+}
+
+namespace {
+
+// Whether the file's record is still this context's: a newer start may have
+// taken it over, or finished it. A file that is gone or cannot be read
+// leaves the context's own copy to go by.
+bool RecordIsStillOurs(const SwitchOwnership &ownership) {
+  std::optional<SwitchRecord> inFile;
+  if (ReadSwitchRecord(inFile) != ERROR_SUCCESS)
+    return true;
+  if (inFile)
+    return inFile->owner == ownership.owner;
+  // No record, but the name it was written beside: someone finished it.
+  WCHAR name[WLAN_MAX_NAME_LENGTH];
+  return LoadOldProfileName(name) != ERROR_SUCCESS;
+}
+
+} // namespace
+
+DWORD FinishSwitch(WlanService &service, SwitchOwnership &ownership, const AdhocPacing &pacing) {
+  if (!ownership.record)
+    return RestoreSavedNetwork(service, pacing);
+  if (!ownership.open || !RecordIsStillOurs(ownership))
+    return FENMARK_NO_NETWORK;
+  return TakeWayBack(service, ownership, pacing);
 }

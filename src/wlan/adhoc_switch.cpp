@@ -4,8 +4,9 @@
 #include "adhoc_profile.h"
 #include "adhoc_scan.h"
 #include "adhoc_wait.h"
-#include "saved_network.h"
+#include "call_boundary.h"
 #include "switch_plan.h"
+#include "way_back.h"
 #include "wlan_service.h"
 
 // The user's network comes first. The switch never takes an interface off a
@@ -13,52 +14,64 @@
 // finds out what it cannot do before it changes anything, and puts the
 // interface back when the ad hoc network does not come, whether the service
 // refused the request or accepted it and then failed to form the network.
+// It records the switch before the first change, so that a host that dies
+// or a stop that fails leaves a way back for the next stop or start.
 
 namespace {
 
-// Asks for the network that was left for the ad hoc one, so that the user
-// is not stranded. An attempt that the service accepted may still be under
-// way: it is called off first, also on an interface that was idle.
-void GoBack(WlanService &service, const SwitchPlan &plan, bool attemptAccepted) {
-  if (attemptAccepted)
-    service.Disconnect(plan.target.guid);
-  if (plan.leaveNetwork)
-    service.Connect(plan.target.guid, plan.displacedName.c_str());
+// The ad hoc network did not come after the switch changed something: the
+// way back is taken at once. A start whose user is back returns why the
+// network did not come; one whose user is not says so.
+DWORD GoBack(WlanService &service, SwitchOwnership &ownership, const AdhocPacing &pacing,
+             DWORD failure) {
+  const DWORD back = TakeWayBack(service, ownership, pacing);
+  return back == ERROR_SUCCESS ? failure : FENMARK_NETWORK_NOT_RESTORED;
 }
 
-// The request, and with the means to see it, its outcome.
+// The request, and with the means to see it, its outcome. Nothing that
+// fails in the wait, memory included, skips the way back.
 DWORD ConnectAndWait(WlanService &service, const SwitchPlan &plan, LPCWSTR adhocName,
                      const AdhocPacing &pacing) {
   const DWORD requested = service.Connect(plan.target.guid, adhocName);
-  if (requested != ERROR_SUCCESS) {
-    GoBack(service, plan, false);
+  if (requested != ERROR_SUCCESS || !service.CanQuery())
     return requested;
-  }
-  if (!service.CanQuery())
-    return ERROR_SUCCESS;
-  const DWORD formed = WaitForAdhocNetwork(service, plan.target.guid, adhocName, pacing);
-  if (formed != ERROR_SUCCESS)
-    GoBack(service, plan, true);
-  return formed;
+  return CallWithoutExceptions([&] {
+    return WaitForNetwork(service, plan.target.guid, adhocName, pacing.Forming());
+  });
 }
 
-DWORD CarryOut(WlanService &service, const SwitchPlan &plan, LPCWSTR adhocName,
-               const AdhocPacing &pacing) {
+DWORD CarryOut(WlanService &service, SwitchOwnership &ownership, const SwitchPlan &plan,
+               LPCWSTR adhocName, const AdhocPacing &pacing) {
   // Built before anything changes: building it is what may run out of
   // memory.
   const WlanText document = plan.createProfile ? AdhocProfileDocument() : WlanText();
 
-  // Saved first, empty or not: the stop reads it back whatever happens next.
-  const DWORD saved = SaveOldProfileName(plan.displacedName.c_str());
+  // Recorded first, the displaced name empty or not: whoever finds the
+  // record takes the way back whatever happens next.
+  const SwitchRecord record{plan.target.guid, plan.displacedName, SwitchStep::Saved,
+                            ownership.owner};
+  const DWORD saved = WriteSwitchRecord(record);
   if (saved != ERROR_SUCCESS)
     return saved;
-  if (plan.leaveNetwork)
+  ownership.record = record;
+  ownership.open = true;
+
+  // The steps are written best effort: the way back reads the interface
+  // itself and takes the whole way whatever step the record names.
+  if (plan.leaveNetwork) {
+    (void)WriteSwitchStep(SwitchStep::Leaving);
     service.Disconnect(plan.target.guid);
+  }
+  (void)WriteSwitchStep(SwitchStep::Requested);
   // An existing profile is kept: a failure here, "already exists" included,
   // leaves the connection request to report whether the profile is usable.
   if (plan.createProfile)
     service.SetProfile(plan.target.guid, document.c_str());
-  return ConnectAndWait(service, plan, adhocName, pacing);
+  const DWORD formed = ConnectAndWait(service, plan, adhocName, pacing);
+  if (formed != ERROR_SUCCESS)
+    return GoBack(service, ownership, pacing, formed);
+  (void)WriteSwitchStep(SwitchStep::Formed);
+  return ERROR_SUCCESS;
 }
 
 // Most current drivers cannot form an ad hoc network at all; the platform
@@ -73,7 +86,7 @@ bool DriverCannotFormIt(WlanService &service, const GUID &interfaceGuid) {
 
 } // namespace
 
-DWORD SwitchToAdhoc(WlanService &service, const AdhocPacing &pacing) {
+DWORD SwitchToAdhoc(WlanService &service, SwitchOwnership &ownership, const AdhocPacing &pacing) {
   const LPCWSTR adhocName = AdhocProfileName(service.NegotiatedVersion());
   const AdhocScan scan = ScanForAdhocNetwork(service, adhocName);
   const SwitchPlan plan =
@@ -82,5 +95,12 @@ DWORD SwitchToAdhoc(WlanService &service, const AdhocPacing &pacing) {
     return plan.refusal;
   if (DriverCannotFormIt(service, plan.target.guid))
     return FENMARK_NOT_SUPPORTED;
-  return CarryOut(service, plan, adhocName, pacing);
+  if (ownership.open) {
+    const DWORD finished = TakeWayBack(service, ownership, pacing);
+    if (finished != ERROR_SUCCESS)
+      return finished;
+    // The interfaces have moved: read them again.
+    return SwitchToAdhoc(service, ownership, pacing);
+  }
+  return CarryOut(service, ownership, plan, adhocName, pacing);
 }

@@ -1,9 +1,9 @@
-// The start's wait for the ad hoc network to form. A connection request is
-// accepted first and made later, or not at all: the start reads the
-// interface until the network has formed, the attempt has failed, or time
-// has run out. The judgement of each reading and of what follows from it
-// are pure functions; only WaitForAdhocNetwork reads the service and the
-// clock.
+// The wait for a requested network: the ad hoc one after the start's
+// request, the user's own on the way back. A connection request is accepted
+// first and made later, or not at all: the interface is read until the
+// network is there, the attempt has failed, or time has run out. The
+// judgement of each reading and of what follows from it are pure
+// functions; only WaitForNetwork reads the service and the clock.
 #pragma once
 
 #include <optional>
@@ -15,30 +15,33 @@
 class WlanService;
 
 enum class FormingState {
-  Formed,   // formed, or connected, on the ad hoc profile
+  Formed,   // on the network (formed, or connected) under the requested profile
   UnderWay, // on its way onto it
   NotOnIt,  // disconnected, or on another network
   Unknown,  // the reading failed: it tells nothing
 };
 
 // One reading of the interface's current connection (its result and what
-// it gave).
+// it gave), against the profile that was asked for. A busy interface whose
+// profile is not named, or named empty, is taken to be on its way there:
+// the request was for it, and services report an attempt so at first.
 FormingState JudgeForming(DWORD queryResult, const WlanConnection &connection,
-                          LPCWSTR adhocName);
+                          LPCWSTR profileName);
 
 struct WaitProgress {
   bool attemptSeen = false; // a reading showed the attempt under way
   ULONGLONG elapsedMilliseconds = 0;
 };
 
-// 0 when the network has formed, FENMARK_ADHOC_NOT_FORMED when the attempt
+// 0 when the network is there, FENMARK_ADHOC_NOT_FORMED when the attempt
 // failed, FENMARK_TIMEOUT when time has run out; nullopt to read again.
 // Updates progress.attemptSeen.
 std::optional<DWORD> NextAfterReading(FormingState state, WaitProgress &progress,
-                                      const AdhocPacing &pacing);
+                                      const WaitBounds &bounds);
 
 // Reads the interface at once, then 10 ms later with the interval doubling,
-// at most pacing.formPollMilliseconds apart. Returns what NextAfterReading
-// settles on.
-DWORD WaitForAdhocNetwork(WlanService &service, const GUID &interfaceGuid, LPCWSTR adhocName,
-                          const AdhocPacing &pacing);
+// at most bounds.pollMilliseconds apart, against one deadline that the
+// reads count towards: no read begins after it. Returns what
+// NextAfterReading settles on.
+DWORD WaitForNetwork(WlanService &service, const GUID &interfaceGuid, LPCWSTR profileName,
+                     const WaitBounds &bounds);

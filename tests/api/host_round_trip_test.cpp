@@ -243,6 +243,108 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}),
     [](const testing::TestParamInfo<NoAgentCase> &param) { return param.param.name; });
 
+// What a start left unfinished is finished by whoever comes next: a host
+// that died between its start and its stop, a start whose way back was
+// refused, and two starts in a row. Each row asserts the user's interface,
+// the results and the settings file at every step.
+class WayBack : public RoundTrip {
+protected:
+  uint32_t Start(FenmarkContext *&context) {
+    uint32_t result = 99;
+    context = library->start(&result);
+    EXPECT_NE(context, nullptr);
+    return result;
+  }
+  bool RecordOpen() const {
+    const std::optional<std::string> text = profile.SettingsFileText();
+    return text && text->find("switch_step=") != std::string::npos;
+  }
+  const std::vector<std::string> onAdhoc{"ad_hoc_network_formed on 'qevadhoc' [home qevadhoc]"};
+  const std::vector<std::string> onHome{"connected on 'home' [home]"};
+};
+
+// Killed between its start and its stop: the next host's start finds the
+// ad hoc network up (1230) and keeps the name; its stop takes the user home.
+TEST_F(WayBack, AHostThatDiedIsFinishedByTheNext) {
+  sim.Load({{"interfaces", {Interface("connected", "home")}}});
+  FenmarkContext *dead = nullptr;
+  ASSERT_EQ(Start(dead), FENMARK_OK);
+  ASSERT_EQ(InterfaceSummary(sim.State()), onAdhoc);
+  // The host dies: its context is never stopped.
+
+  FenmarkContext *next = nullptr;
+  EXPECT_EQ(Start(next), FENMARK_CONNECTION_ACTIVE);
+  EXPECT_EQ(InterfaceSummary(sim.State()), onAdhoc);
+  EXPECT_EQ(SavedLine(profile), "old_profile_name=home") << "never written over";
+  EXPECT_TRUE(RecordOpen());
+
+  EXPECT_EQ(library->stop(next), FENMARK_OK);
+  EXPECT_EQ(InterfaceSummary(sim.State()), onHome);
+  EXPECT_EQ(SavedLine(profile), "old_profile_name=home");
+  EXPECT_FALSE(RecordOpen()) << "cleared once the user is back";
+  // The dead host's handle, which the end of its process would close.
+  EXPECT_EQ(sim.State().at("openHandles"), 1);
+  sim.Reset();
+}
+
+// The ad hoc request is refused and so is every reconnect of the start's
+// way back: the start says the user is not back (not a number that means
+// "nothing was changed"), and the stop takes them home.
+TEST_F(WayBack, AStartThatCannotGoBackSaysSoAndTheStopFinishes) {
+  sim.Load({{"interfaces", {Interface("connected", "home")}},
+            {"failures", {{{"call", "WlanConnect"}, {"error", 1062}, {"times", 4}}}}});
+  FenmarkContext *context = nullptr;
+  EXPECT_EQ(Start(context), FENMARK_NETWORK_NOT_RESTORED);
+  EXPECT_EQ(InterfaceSummary(sim.State()), std::vector<std::string>{"disconnected on '' [home qevadhoc]"});
+  EXPECT_TRUE(RecordOpen());
+
+  EXPECT_EQ(library->stop(context), FENMARK_OK);
+  EXPECT_EQ(InterfaceSummary(sim.State()), onHome);
+  EXPECT_FALSE(RecordOpen());
+  ExpectServiceTidy();
+}
+
+// A stop whose way back is refused says so and keeps the record; the next
+// start and stop, with the service working again, take the user home.
+TEST_F(WayBack, AStopThatFailsLeavesTheWayBackToTheNextHost) {
+  sim.Load({{"interfaces", {Interface("connected", "home")}},
+            {"failures", {{{"call", "WlanConnect"}, {"error", 5}, {"skip", 1}, {"times", 3}}}}});
+  FenmarkContext *context = nullptr;
+  ASSERT_EQ(Start(context), FENMARK_OK);
+  EXPECT_EQ(library->stop(context), 5u);
+  EXPECT_NE(InterfaceSummary(sim.State()), onHome);
+  EXPECT_TRUE(RecordOpen());
+  EXPECT_EQ(SavedLine(profile), "old_profile_name=home");
+
+  FenmarkContext *next = nullptr;
+  Start(next);
+  EXPECT_EQ(SavedLine(profile), "old_profile_name=home") << "never written over";
+  EXPECT_EQ(library->stop(next), FENMARK_OK);
+  EXPECT_EQ(InterfaceSummary(sim.State()), onHome);
+  EXPECT_FALSE(RecordOpen());
+  ExpectServiceTidy();
+}
+
+// Two starts in a row: the second takes the switch over; the first one's
+// stop undoes nothing of it, the second's takes the user home.
+TEST_F(WayBack, AnOlderStopLeavesANewerSwitchAlone) {
+  sim.Load({{"interfaces", {Interface("connected", "home")}}});
+  FenmarkContext *older = nullptr;
+  ASSERT_EQ(Start(older), FENMARK_OK);
+  FenmarkContext *newer = nullptr;
+  EXPECT_EQ(Start(newer), FENMARK_CONNECTION_ACTIVE);
+
+  sim.ClearCalls();
+  EXPECT_EQ(library->stop(older), FENMARK_NO_NETWORK);
+  EXPECT_EQ(ChangingCalls(), std::vector<std::string>{}) << "nothing is touched";
+  EXPECT_EQ(InterfaceSummary(sim.State()), onAdhoc);
+
+  EXPECT_EQ(library->stop(newer), FENMARK_OK);
+  EXPECT_EQ(InterfaceSummary(sim.State()), onHome);
+  EXPECT_FALSE(RecordOpen());
+  EXPECT_EQ(sim.State().at("openHandles"), 0);
+}
+
 // The start gives no context when it runs out of memory for one; a host
 // that hands that on gets an error, not a crash.
 TEST_F(RoundTrip, StopWithNullIsRefused) { EXPECT_EQ(library->stop(nullptr), FENMARK_INVALID_PARAMETER); }

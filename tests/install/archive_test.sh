@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the build's release archive with CPack, into a scratch directory, and
-# checks that it holds what a consumer of this platform needs.
+# checks that it holds what a consumer of this platform needs, and that the
+# documents' links resolve inside it.
 #
 #   archive_test.sh BUILD_DIR PATH...
 #
@@ -28,5 +29,23 @@ for path in "$@"; do
     echo "MISSING $path"
     status=1
   fi
+done
+
+# The documents' links lead somewhere in the installed copy too: every
+# relative link of the README and of the documents beside it.
+(cd "$work" && cmake -E tar xf "$archive")
+doc="$work/$top/share/doc/Fenmark"
+for page in "$doc"/README.md "$doc"/docs/*.md; do
+  [[ -f $page ]] || continue
+  while IFS= read -r link; do
+    target=${link%%#*}
+    [[ -z $target ]] && continue
+    if [[ -e $(dirname "$page")/$target ]]; then
+      echo "${page#"$doc"/} links to $target"
+    else
+      echo "BROKEN LINK in ${page#"$doc"/}: $target"
+      status=1
+    fi
+  done < <(grep -o '](\([^)]*\))' "$page" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' || true)
 done
 exit "$status"

@@ -20,7 +20,6 @@
 #include "probe_netns_fixture.h"
 #include "scratch_directory.h"
 #include "sim_client.h"
-#include "wlan_adhoc_context.h"
 #include "wlan_service.h"
 
 namespace fenmark::test {
@@ -118,11 +117,11 @@ struct RoundTrip {
 // simulated service less `missing`.
 RoundTrip StartAndStop(const SimWlan &sim, const std::string &missing) {
   RoundTrip trip;
-  WlanAdhocContext context;
+  AdhocSession session;
   WlanService service(SimTable(sim.Module(), missing));
   trip.negotiatedVersion = service.NegotiatedVersion();
-  trip.startResult = StartAdhoc(&context, service);
-  trip.stopResult = StopAdhoc(&context, service);
+  trip.startResult = StartAdhoc(session, service);
+  trip.stopResult = StopAdhoc(session, service);
   return trip;
 }
 

@@ -184,10 +184,22 @@ void WlanScenarioTest::Start(const WlanScenario &scenario, std::string_view miss
     adjust(table);
   // As the start does it, before the probe and the switch.
   service_.emplace(table);
+  ownership_ = SwitchOwnership{};
+  ownership_.owner = NewOwnerMark();
   const std::vector<json> opens = sim_->CallsTo("WlanOpenHandle");
   if (!opens.empty())
     openHandle_ = opens.at(0).at("handle");
   sim_->ClearCalls();
+}
+
+void WlanScenarioTest::Reopen(const std::function<void(WlanFunctionTable &)> &adjust) {
+  service_.reset();
+  WlanFunctionTable table = SimTable(sim_->Module(), "");
+  if (adjust)
+    adjust(table);
+  service_.emplace(table);
+  ownership_ = SwitchOwnership{};
+  ownership_.owner = NewOwnerMark();
 }
 
 std::vector<std::string> WlanScenarioTest::CallSummary() const {

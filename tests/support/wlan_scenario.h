@@ -21,6 +21,7 @@
 #include "adhoc_pacing.h"
 #include "block_ledger.h"
 #include "sim_client.h"
+#include "switch_record.h"
 #include "wlan_service.h"
 
 namespace fenmark::test {
@@ -77,6 +78,7 @@ private:
 inline const AdhocPacing kTestPacing{.formPollMilliseconds = 1,
                                      .formTimeoutMilliseconds = 500,
                                      .formGraceMilliseconds = 50,
+                                     .returnTimeoutMilliseconds = 500,
                                      .stopRetry = {3, 0}};
 
 // Runs one scenario: a settings directory of its own, and the service's one
@@ -95,8 +97,16 @@ protected:
              std::optional<std::string> savedName = "stale",
              const std::function<void(WlanFunctionTable &)> &adjust = {});
 
+  // A new host process: the service's owner is dropped without a stop and
+  // a new one opened over the same simulated service, which keeps its
+  // state, as does the settings file.
+  void Reopen(const std::function<void(WlanFunctionTable &)> &adjust = {});
+
   SimWlan &Sim() { return *sim_; }
   WlanService &Service() { return *service_; }
+  // What the context would carry from the start to its stop: fresh, with a
+  // mark of its own, for every Start.
+  SwitchOwnership &Ownership() { return ownership_; }
 
   // The requests and the reads that choose, each as "enum", "list 1",
   // "disconnect 1", "set 1", "connect 1 'name'" or "delete 1 'name'". The
@@ -121,6 +131,7 @@ private:
   std::filesystem::path home_;
   std::optional<SimWlan> sim_;
   std::optional<WlanService> service_;
+  SwitchOwnership ownership_;
   nlohmann::json openHandle_;
 };
 

@@ -69,7 +69,7 @@ protected:
                                         const std::string &trace) {
     SCOPED_TRACE(trace);
     Start(scenario, "", "stale");
-    const DWORD started = SwitchToAdhoc(Service(), kTestPacing);
+    const DWORD started = SwitchToAdhoc(Service(), Ownership(), kTestPacing);
     Sim().Settle();
     if (started == ERROR_SUCCESS)
       EXPECT_EQ(Where(), kOnAdhoc) << "a start that reports success has formed the network";
@@ -77,7 +77,7 @@ protected:
       EXPECT_EQ(Where(), kOnHome) << "a failed start (" << started << ") takes the user back";
     const std::vector<nlohmann::json> startCalls = Sim().Calls();
 
-    const DWORD stopped = RestoreSavedNetwork(Service(), kTestPacing);
+    const DWORD stopped = FinishSwitch(Service(), Ownership(), kTestPacing);
     Sim().Settle();
     EXPECT_EQ(Where(), kOnHome) << "after a stop that returned " << stopped;
     ExpectBlocksAccountedFor(Sim());

@@ -61,6 +61,10 @@ TEST(JudgeForming, ReadsOneReadingOfTheInterface) {
        FormingState::UnderWay},
       {"authenticating, no name", 0, On(wlan_interface_state_authenticating, std::nullopt),
        FormingState::UnderWay},
+      {"associating, an empty name", 0, On(wlan_interface_state_associating, u""),
+       FormingState::UnderWay},
+      {"connected, an empty name", 0, On(wlan_interface_state_connected, u""),
+       FormingState::NotOnIt},
       {"connected elsewhere", 0, On(wlan_interface_state_connected, u"home"),
        FormingState::NotOnIt},
       {"associating elsewhere", 0, On(wlan_interface_state_associating, u"home"),
@@ -77,9 +81,9 @@ TEST(JudgeForming, ReadsOneReadingOfTheInterface) {
 }
 
 TEST(NextAfterReading, WaitsThroughTheGraceAndTheAttemptThenSettles) {
-  const AdhocPacing pacing{.formPollMilliseconds = 100,
-                           .formTimeoutMilliseconds = 30000,
-                           .formGraceMilliseconds = 2000};
+  const WaitBounds bounds{.pollMilliseconds = 100,
+                          .timeoutMilliseconds = 30000,
+                          .graceMilliseconds = 2000};
   const struct {
     const char *what;
     FormingState state;
@@ -104,7 +108,7 @@ TEST(NextAfterReading, WaitsThroughTheGraceAndTheAttemptThenSettles) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     WaitProgress progress{c.seenBefore, c.elapsed};
-    EXPECT_EQ(NextAfterReading(c.state, progress, pacing), c.next);
+    EXPECT_EQ(NextAfterReading(c.state, progress, bounds), c.next);
     EXPECT_EQ(progress.attemptSeen, c.seenAfter);
   }
 }

@@ -104,7 +104,7 @@ TEST_F(SwitchOutOfMemoryTest, BuildingTheProfileFailsBeforeAnythingChanges) {
   const std::vector<std::string> before = InterfaceSummary();
   const std::optional<std::string> settingsBefore = SettingsFileBytes();
 
-  const DWORD result = CallWithoutExceptions([&] { return SwitchToAdhoc(Service()); });
+  const DWORD result = CallWithoutExceptions([&] { return SwitchToAdhoc(Service(), Ownership()); });
   g_armed = false;
 
   EXPECT_EQ(result, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));

@@ -69,7 +69,7 @@ TEST_P(SwitchToAdhocTest, TakesItsPath) {
     missingProfile.emplace("USERPROFILE", "/nonexistent/fenmark-profile");
   std::vector<std::string> stateBefore = InterfaceSummary();
 
-  EXPECT_EQ(SwitchToAdhoc(Service(), kTestPacing), c.result);
+  EXPECT_EQ(SwitchToAdhoc(Service(), Ownership(), kTestPacing), c.result);
 
   EXPECT_THAT(CallSummary(), ElementsAreArray(c.calls));
   ExpectConstantArguments();
@@ -210,24 +210,27 @@ const SwitchCase kEdgeCases[] = {
      .calls = {"enum", "list 0", "set 0", "connect 0 'qevadhoc'"},
      .saved = "",
      .after = {{kOnAdhoc + " [qevadhoc]"}}},
-    // Refused after the interface left its network: the way back is asked
-    // for before the refusal is reported.
+    // Refused after the interface left its network: the way back is taken
+    // before the refusal is reported, and it removes the ad hoc profile, as
+    // the stop's does.
     {.name = "ConnectRefusedRejoinsTheDisplacedNetwork",
      .scenario = WlanScenario()
                      .Interface("connected", "home", {kHome})
                      .Fail("WlanConnect", ERROR_ACCESS_DENIED, -1, 1),
      .result = ERROR_ACCESS_DENIED,
-     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "connect 0 'home'"},
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "enum",
+               "delete 0 'qevadhoc'", "connect 0 'home'"},
      .saved = "home",
-     .after = {{"connected on 'home' [home,qevadhoc]"}}},
+     .after = {{"connected on 'home' [home]"}}},
     {.name = "ConnectRefusedOnTheListedPathRejoins",
      .scenario = WlanScenario()
                      .Interface("connected", "home", {kHome, kAdhoc})
                      .Fail("WlanConnect", ERROR_ACCESS_DENIED, -1, 1),
      .result = ERROR_ACCESS_DENIED,
-     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'qevadhoc'", "connect 0 'home'"},
+     .calls = {"enum", "list 0", "disconnect 0", "connect 0 'qevadhoc'", "enum",
+               "delete 0 'qevadhoc'", "connect 0 'home'"},
      .saved = "home",
-     .after = {{"connected on 'home' [home,qevadhoc]"}}},
+     .after = {{"connected on 'home' [home]"}}},
     // A driver that refuses the ad hoc profile: the request then fails for
     // want of it.
     {.name = "ProfileRefusedRejoins",
@@ -235,7 +238,8 @@ const SwitchCase kEdgeCases[] = {
                      .Interface("connected", "home", {kHome})
                      .Fail("WlanSetProfile", ERROR_BAD_PROFILE),
      .result = ERROR_NOT_FOUND,
-     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "connect 0 'home'"},
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "enum",
+               "delete 0 'qevadhoc'", "connect 0 'home'"},
      .saved = "home",
      .after = {{"connected on 'home' [home]"}}},
     // An idle interface had nothing to go back to.
@@ -244,9 +248,9 @@ const SwitchCase kEdgeCases[] = {
                      .Interface("disconnected", "", {InfrastructureListing("cafe")})
                      .Fail("WlanConnect", ERROR_ACCESS_DENIED),
      .result = ERROR_ACCESS_DENIED,
-     .calls = {"enum", "list 0", "set 0", "connect 0 'qevadhoc'"},
+     .calls = {"enum", "list 0", "set 0", "connect 0 'qevadhoc'", "enum", "delete 0 'qevadhoc'"},
      .saved = "",
-     .after = {{"disconnected on '' [cafe,qevadhoc]"}}},
+     .after = {{"disconnected on '' [cafe]"}}},
     // What the switch needs is known missing before anything changes.
     {.name = "ConnectMissing",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}),
@@ -391,24 +395,25 @@ const SwitchCase kRealService[] = {
      .scenario =
          WlanScenario().Interface("connected", "home", {kHome}).ConnectPolls(3).AdhocOutcome("fails"),
      .result = FENMARK_ADHOC_NOT_FORMED,
-     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "disconnect 0",
-               "connect 0 'home'"},
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "enum",
+               "delete 0 'qevadhoc'", "connect 0 'home'"},
      .saved = "home",
-     .after = {{"connected on 'home' [home,qevadhoc]"}}},
+     .after = {{"connected on 'home' [home]"}}},
     {.name = "NeverForms",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}).AdhocOutcome("never"),
      .result = FENMARK_TIMEOUT,
-     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "disconnect 0",
-               "connect 0 'home'"},
+     .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "enum",
+               "disconnect 0", "delete 0 'qevadhoc'", "connect 0 'home'"},
      .saved = "home",
-     .after = {{"connected on 'home' [home,qevadhoc]"}}},
+     .after = {{"connected on 'home' [home]"}}},
     // An idle interface has nothing to go back to; the attempt is called off.
     {.name = "NeverFormsOnAnIdleInterface",
      .scenario = WlanScenario().Interface("disconnected").AdhocOutcome("never"),
      .result = FENMARK_TIMEOUT,
-     .calls = {"enum", "list 0", "set 0", "connect 0 'qevadhoc'", "disconnect 0"},
+     .calls = {"enum", "list 0", "set 0", "connect 0 'qevadhoc'", "enum", "disconnect 0",
+               "delete 0 'qevadhoc'"},
      .saved = "",
-     .after = {{"disconnected on '' [qevadhoc]"}}},
+     .after = {{"disconnected on '' []"}}},
     // Without the query the start cannot see the outcome: accepted stands.
     {.name = "WithoutTheQueryAcceptedStands",
      .scenario = WlanScenario().Interface("connected", "home", {kHome}).AdhocOutcome("never"),
@@ -434,7 +439,8 @@ TEST_F(SwitchWithoutApiTest, Gives126AndTouchesNothing) {
   std::optional<std::string> settingsBefore = SettingsFileBytes();
   WlanService service{WlanFunctionTable{}};
 
-  EXPECT_EQ(SwitchToAdhoc(service), FENMARK_API_NOT_AVAILABLE);
+  SwitchOwnership ownership;
+  EXPECT_EQ(SwitchToAdhoc(service, ownership), FENMARK_API_NOT_AVAILABLE);
   EXPECT_EQ(SettingsFileBytes(), settingsBefore);
 }
 
