@@ -72,6 +72,7 @@ SavedConnection FromSettings(const std::string &path, const Settings &settings) 
   saved.uuid = Value<std::string>(connection, "uuid");
   saved.interfaceName = Value<std::string>(connection, "interface-name");
   saved.timestamp = Value<std::uint64_t>(connection, "timestamp");
+  saved.accessListEntries = Value<std::vector<std::string>>(connection, "permissions").size();
   if (Value<std::string>(connection, "type") != "802-11-wireless")
     return saved; // mode stays Other: not a Wi-Fi connection
   saved.mode = ModeOf(Value<std::string>(wireless, "mode"));
