@@ -35,7 +35,8 @@ Scenario (load): {"devices": [{"interface", "hwAddress", "permHwAddress"
 (default: hwAddress; "" for none), "capabilities" (WirelessCapabilities,
 default 0xff), "state" (default 30), "driver", "accessPoints", "active"}],
 "ethernet": [...], "connections": [{"id", "ssid", "uuid", "mode",
-"interface", "timestamp", "createdHere", "private", "inMemory"}],
+"interface", "macAddress", "macBlacklist", "timestamp", "createdHere",
+"private", "inMemory"}],
 "wirelessEnabled", "activationDelayMs", "failingActivations": [ids],
 "vanished": [object paths listed but gone], "permissions": {polkit action:
 "yes", "no" or "auth"} for a caller who is not root (default: all "yes"),
@@ -142,6 +143,12 @@ def add_connection(bus, connection):
     }
     if connection.get('interface'):
         settings['connection']['interface-name'] = connection['interface']
+    if connection.get('macAddress'):
+        settings['802-11-wireless']['mac-address'] = dbus.ByteArray(
+            bytes.fromhex(connection['macAddress'].replace(':', '')))
+    if connection.get('macBlacklist'):
+        settings['802-11-wireless']['mac-address-blacklist'] = dbus.Array(
+            connection['macBlacklist'], signature='s')
     if connection.get('createdHere'):
         settings['user'] = {'data': dbus.Dictionary({CREATED_HERE_KEY: '1'}, signature='ss')}
     if connection.get('private'):

@@ -564,6 +564,8 @@ TEST_F(WlanApiTest, AnInterfaceIsOnANetworkOnlyOnceItsConnectionIsActivated) {
                             current.wlanAssociationAttributes.dot11Ssid.uSSIDLength),
             "home");
   EXPECT_EQ(current.wlanAssociationAttributes.dot11BssType, dot11_BSS_type_infrastructure);
+  const unsigned char homeBssid[] = {0x02, 0xaa, 0x00, 0x00, 0x00, 0x01};
+  EXPECT_EQ(std::memcmp(current.wlanAssociationAttributes.dot11Bssid, homeBssid, 6), 0);
 
   ASSERT_EQ(Connect(guid, u"qevadhoc"), 0u);
   EXPECT_EQ(QueryState(guid), wlan_interface_state_associating);
@@ -951,6 +953,25 @@ TEST_F(WlanApiTest, APrivateConnectionIsTheOwnersAlone) {
   EXPECT_EQ(connectAs("nobody"), 0u);
   EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on 'qevadhoc'"));
   EXPECT_EQ(State()["connections"][0]["permissions"], Json::array({"user:nobody:"}));
+}
+
+// A connection bound to a hardware address is usable on that device only,
+// whatever case NetworkManager writes the address in; one that blacklists
+// a device's address is not usable on it.
+TEST_F(WlanApiTest, ConnectionsFollowTheirHardwareAddresses) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01"), Device("wlan1", "02:00:00:00:00:0B")}},
+        {"connections",
+         {Connection("bound", "bound", {{"macAddress", "02:00:00:00:00:0b"}}),
+          Connection("banned", "banned", {{"macBlacklist", {"02:00:00:00:00:01"}}})}}});
+  const GUID first = Guid(0);
+  const GUID second = Guid(1);
+  EXPECT_EQ(Connect(first, u"bound"), ERROR_NOT_FOUND);
+  EXPECT_EQ(Connect(first, u"banned"), ERROR_NOT_FOUND);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 30 on ''", "wlan1: 30 on ''"));
+  EXPECT_EQ(Connect(second, u"bound"), 0u);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 30 on ''", "wlan1: 100 on 'bound'"));
+  EXPECT_EQ(Connect(second, u"banned"), 0u);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 30 on ''", "wlan1: 100 on 'banned'"));
 }
 
 // Another user's private connection (GetSettings denied), a connection and
