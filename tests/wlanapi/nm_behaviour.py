@@ -122,6 +122,7 @@ state = {
     'permissions': {},       # GetPermissions' answers that are not "yes"
     'supplicant_wep': True,  # the supplicant was built with WEP
     'sender': None,          # the bus name of the call being answered
+    'uids': {},              # bus name -> Unix user id, as the bus reports it
 }
 
 
@@ -383,10 +384,14 @@ def verify(settings):
 
 def caller():
     """The Unix user id and name behind the call being answered."""
-    bus = obj(MANAGER).bus_name.get_bus()
-    daemon = dbus.Interface(bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'),
-                            'org.freedesktop.DBus')
-    uid = int(daemon.GetConnectionUnixUser(state['sender']))
+    sender = state['sender']
+    if sender not in state['uids']:
+        bus = obj(MANAGER).bus_name.get_bus()
+        daemon = dbus.Interface(bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'),
+                                'org.freedesktop.DBus')
+        # A unique bus name is never reused while the bus lives.
+        state['uids'][sender] = int(daemon.GetConnectionUnixUser(sender))
+    uid = state['uids'][sender]
     try:
         return uid, pwd.getpwuid(uid).pw_name
     except KeyError:
