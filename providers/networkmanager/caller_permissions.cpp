@@ -7,7 +7,7 @@
 
 namespace wlanapi {
 
-DWORD RequirePermissions(NmBus &bus, std::initializer_list<const char *> permissions) {
+DWORD RequirePermissions(NmBus &bus, const std::vector<const char *> &permissions) {
   std::map<std::string, std::string> answers;
   sdbus::MethodReply reply = Invoke(bus, nm::MANAGER_PATH, nm::MANAGER, "GetPermissions");
   reply >> answers;

@@ -11,7 +11,7 @@
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
+#include <vector>
 
 #include "nm_bus.h"
 #include "win32.h"
@@ -20,7 +20,8 @@ namespace wlanapi {
 
 // ERROR_SUCCESS when NetworkManager answers "yes" for every permission,
 // else ERROR_ACCESS_DENIED. Throws sdbus::Error as NetworkManager answers.
-DWORD RequirePermissions(NmBus &bus, std::initializer_list<const char *> permissions);
+// One call, whatever the number of permissions.
+DWORD RequirePermissions(NmBus &bus, const std::vector<const char *> &permissions);
 
 // The permission NetworkManager asks for to add, change or delete a
 // connection whose connection.permissions has that many entries: one user

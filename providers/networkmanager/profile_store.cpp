@@ -128,11 +128,11 @@ DWORD DeleteProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &na
                [](const SavedConnection &c) { return c.createdHere; });
   if (ours.empty())
     return ERROR_ACCESS_DENIED;
+  std::vector<const char *> needed;
   for (const SavedConnection &connection : ours)
-    if (const DWORD denied =
-            RequirePermissions(bus, {ModifyPermission(connection.accessListEntries)});
-        denied != ERROR_SUCCESS)
-      return denied;
+    needed.push_back(ModifyPermission(connection.accessListEntries));
+  if (const DWORD denied = RequirePermissions(bus, needed); denied != ERROR_SUCCESS)
+    return denied;
   for (const SavedConnection &connection : ours)
     Invoke(bus, connection.path, nm::CONNECTION, "Delete");
   return ERROR_SUCCESS;
