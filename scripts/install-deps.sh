@@ -15,6 +15,7 @@ packages=(
   libsdbus-c++-dev                 # libwlanapi.so: NetworkManager over D-Bus
   dbus-daemon python3-dbusmock     # its tests: a private bus, a mock NetworkManager
   network-manager-dev              # NetworkManager's introspection XML, which the mock must match
+  gir1.2-nm-1.0                    # libnm, with which the mock verifies connections as NetworkManager does
   ccache                           # every build tree, cached across runs
   "$@"
 )

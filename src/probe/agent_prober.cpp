@@ -7,6 +7,7 @@
 #include <ace/Log_Msg.h>
 
 #include "datagram_receive.h"
+#include "adapter_address.h"
 #include "adapter_list.h"
 #include "local_identity.h"
 #include "probe_datagram.h"
@@ -50,6 +51,8 @@ void Agent_Prober::BroadcastProbe() {
 // One datagram per address entry, repeated destinations included.
 void Agent_Prober::SendToAdapter(const IP_ADAPTER_INFO &adapter, const char *hostName,
                                  const char *machineId) {
+  if (!HasIpv4Address(adapter))
+    return;
   char text[PROBE_TEXT_SIZE];
   const int length = FormatProbeText(text, adapter.Description, hostName, machineId);
   if (length < 0)

@@ -49,10 +49,12 @@ TEST_F(ProbeSendTest, OneDatagramPerAddressEntryWithTheProbeText) {
   EXPECT_EQ(outcome.wired + outcome.wireless, 0u);
 }
 
-TEST_F(ProbeSendTest, FailedSendIsLoggedAndTheNextAdapterStillGetsItsProbe) {
-  // The first link has no IPv4 address: its entry 0.0.0.0/0.0.0.0 aims at
-  // 255.255.255.255, which has no route in the namespace. Its hardware
-  // address still makes the machine id: it is the first wired adapter.
+TEST_F(ProbeSendTest, AnAdapterWithoutIpv4IsSkippedSilentlyAndTheNextStillGetsItsProbe) {
+  // The first link has no IPv4 address: IP Helper lists it with 0.0.0.0,
+  // whose broadcast, 255.255.255.255, has no route in the namespace. It is
+  // not sent to, and no failure is logged: a user reads such lines as
+  // faults. Its hardware address still makes the machine id: it is the
+  // first wired adapter.
   ASSERT_NO_FATAL_FAILURE(EnterLibrarySide({
       {{}, "00:1a:2b:3c:4d:5e", {}, "02:00:00:00:00:02"},
       {{"10.203.1.1/24"}, "02:00:00:00:00:03", {"10.203.1.2/24"}, "02:00:00:00:00:04"},
@@ -62,12 +64,7 @@ TEST_F(ProbeSendTest, FailedSendIsLoggedAndTheNextAdapterStillGetsItsProbe) {
 
   RunProbe();
 
-  const auto failures = log.RecordsStartingWith("Unable to broadcast probe packet");
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].text, "Unable to broadcast probe packet to port 10003\n");
-  EXPECT_EQ(failures[0].priority, static_cast<unsigned long>(LM_ERROR));
-  EXPECT_EQ(failures[0].file, "Agent_Prober.cpp");
-  EXPECT_EQ(failures[0].errnum, ENETUNREACH);
+  EXPECT_TRUE(log.RecordsStartingWith("Unable to broadcast probe packet").empty());
 
   const auto datagrams = listener.Collect(300ms);
   ASSERT_EQ(datagrams.size(), 1u);

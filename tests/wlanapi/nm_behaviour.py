@@ -12,8 +12,24 @@ What it adds, as NetworkManager does it:
     ACTIVATED follows after a delay, or, for a connection the scenario says
     fails, DEACTIVATED and a disconnected device;
   - ActivateConnection refuses (UnknownConnection, "not available on the
-    device") while Wi-Fi is switched off or the device is unavailable, and
-    for an ad hoc connection on a device without the ADHOC capability;
+    device") while Wi-Fi is switched off or the device is unavailable, for
+    an ad hoc connection on a device without the ADHOC capability, and for
+    WEP when the supplicant has WEP disabled. It never reads the device's
+    WEP cipher bits: WEP on a device without them is accepted and fails
+    later, when the supplicant cannot configure it;
+  - every connection added or updated is verified and normalized by libnm
+    (Debian's gir1.2-nm-1.0), NetworkManager's own rules, secrets included:
+    a refusal is NetworkManager's error name (InvalidProperty, ...);
+  - GetPermissions answers from the scenario's permissions (default: all
+    "yes"), and every method that changes something asks for the same
+    permission NetworkManager asks polkit for: network-control to activate
+    or disconnect, settings.modify.own for a connection private to the
+    caller alone, settings.modify.system for any other. Anything but "yes"
+    is refused (PermissionDenied), as polkit refuses "auth" without an
+    agent; the caller is the bus's Unix user of the message's sender;
+  - connection.permissions is an access list: a caller who is not root
+    cannot add a connection that leaves them out, nor read, activate,
+    update or delete one whose list does not name them;
   - Device.Disconnect blocks the displaced connection's autoconnect until it
     is next activated explicitly;
   - a device without a permanent address gets a new random current address
@@ -23,6 +39,7 @@ What it adds, as NetworkManager does it:
   - private connections of another user, whose GetSettings is denied.
 """
 import json
+import pwd
 import random
 
 import dbus
@@ -48,11 +65,25 @@ ADD_KNOWN = ADD_TO_DISK | ADD_IN_MEMORY | ADD_BLOCK_AUTOCONNECT
 UPDATE_TO_DISK, UPDATE_IN_MEMORY = 0x1, 0x2
 UPDATE_KNOWN = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40
 
+# NetworkManager's permissions as GetPermissions names them (its polkit
+# policy's actions).
+PERMISSIONS = tuple(NM + '.' + name for name in (
+    'enable-disable-network', 'enable-disable-wifi', 'enable-disable-wwan',
+    'enable-disable-wimax', 'sleep-wake', 'network-control', 'wifi.share.protected',
+    'wifi.share.open', 'settings.modify.system', 'settings.modify.own',
+    'settings.modify.hostname', 'settings.modify.global-dns', 'reload',
+    'checkpoint-rollback', 'enable-disable-statistics', 'enable-disable-connectivity-check',
+    'wifi.scan'))
+NETWORK_CONTROL = NM + '.network-control'
+MODIFY_OWN = NM + '.settings.modify.own'
+MODIFY_SYSTEM = NM + '.settings.modify.system'
+
 # NetworkManager's methods that this file adds or replaces, with their
 # signatures as NetworkManager's introspection XML gives them (nm_mock.py
 # check-introspection compares them).
 SIGNATURES = {
     (NM, 'ActivateConnection'): ('ooo', 'o'),
+    (NM, 'GetPermissions'): ('', 'a{ss}'),
     (DEVICE_IFACE, 'Disconnect'): ('', ''),
     (SETTINGS_IFACE, 'AddConnection'): ('a{sa{sv}}', 'o'),
     (SETTINGS_IFACE, 'AddConnection2'): ('a{sa{sv}}ua{sv}', 'oa{sv}'),
@@ -88,6 +119,10 @@ state = {
     'blocked': set(),        # UUIDs whose autoconnect a disconnect blocked
     'counter': 0,
     'calls': {},             # interface.member -> calls over the bus
+    'permissions': {},       # GetPermissions' answers that are not "yes"
+    'supplicant_wep': True,  # the supplicant was built with WEP
+    'sender': None,          # the bus name of the call being answered
+    'uids': {},              # bus name -> Unix user id, as the bus reports it
 }
 
 
@@ -103,6 +138,8 @@ def count_call(_connection, message):
     """Counts the method calls that reach the mock over the bus (not the
     mock's own calls from inside), by interface and member."""
     import dbus.lowlevel
+    if isinstance(message, dbus.lowlevel.MethodCallMessage):
+        state['sender'] = message.get_sender()
     if isinstance(message, dbus.lowlevel.MethodCallMessage) and \
             message.get_interface() not in (MOCK_IFACE, 'org.freedesktop.DBus.Mock',
                                             'org.freedesktop.DBus.Introspectable'):
@@ -183,9 +220,21 @@ def check_available(manager, conn, dev):
     capabilities = int(device.Get(WIRELESS_IFACE, 'WirelessCapabilities'))
     if mode == 'adhoc' and not capabilities & CAP_ADHOC:
         raise not_available(conn, dev, 'profile is not compatible with device')
-    wep = str(settings.get('802-11-wireless-security', {}).get('key-mgmt', '')) == 'none'
-    if wep and not capabilities & (CAP_WEP40 | CAP_WEP104):
-        raise not_available(conn, dev, 'profile is not compatible with device')
+    if uses_wep(settings) and not state['supplicant_wep']:
+        raise not_available(conn, dev, 'profile is not compatible with device '
+                            '(the supplicant does not support WEP)')
+
+
+def uses_wep(settings):
+    return str(settings.get('802-11-wireless-security', {}).get('key-mgmt', '')) == 'none'
+
+
+def supplicant_fails(dev, settings):
+    """NetworkManager hands WEP to the supplicant without reading the
+    driver's cipher bits; on a driver without them the supplicant's
+    configuration fails."""
+    capabilities = int(obj(dev).Get(WIRELESS_IFACE, 'WirelessCapabilities'))
+    return uses_wep(settings) and not capabilities & (CAP_WEP40 | CAP_WEP104)
 
 
 def matching_point(dev, ssid):
@@ -193,6 +242,14 @@ def matching_point(dev, ssid):
         if bytes(obj(point).Get(ACCESS_POINT_IFACE, 'Ssid')) == ssid:
             return point
     return '/'
+
+
+def fail_activation(manager, active_path, dev_path, reason):
+    dev = obj(dev_path)
+    set_device_state(dev, FAILED, reason)
+    set_active_state(obj(active_path), AC_DEACTIVATED)
+    manager.RemoveActiveConnection(dev_path, active_path)
+    randomize_address(dev)
 
 
 def finish(manager, active_path, dev_path, conn):
@@ -203,11 +260,11 @@ def finish(manager, active_path, dev_path, conn):
     active = obj(active_path)
     dev = obj(dev_path)
     settings = settings_of(conn)
+    if supplicant_fails(dev_path, settings):
+        fail_activation(manager, active_path, dev_path, 9)  # supplicant configuration failed
+        return False
     if str(settings['connection']['id']) in state['fail']:
-        set_device_state(dev, FAILED, 11)  # the supplicant timed out
-        set_active_state(active, AC_DEACTIVATED)
-        manager.RemoveActiveConnection(dev_path, active_path)
-        randomize_address(dev)
+        fail_activation(manager, active_path, dev_path, 11)  # the supplicant timed out
         return False
     wireless = settings.get('802-11-wireless', {})
     adhoc = str(wireless.get('mode', '')) == 'adhoc'
@@ -226,6 +283,8 @@ def activate(manager, conn, dev, specific):
         raise error(NM + '.UnknownConnection', 'Connection not found')
     if str(dev) not in state['objects']:
         raise error(NM + '.UnknownDevice', 'Device not found')
+    require_visible(settings_of(conn), NM + '.PermissionDenied')
+    require(NETWORK_CONTROL)
     check_available(manager, conn, dev)
     leave(manager, dev)
     # A connection is active on one device at a time: asked for on another,
@@ -254,12 +313,136 @@ def activate(manager, conn, dev, specific):
 
 def disconnect(device):
     manager = obj(MANAGER)
+    require(NETWORK_CONTROL)
     if str(device.Get(DEVICE_IFACE, 'ActiveConnection')) == '/':
         raise error(NM + '.Device.NotActive', 'This device is not active')
     saved = leave(manager, device.path)
     if saved and settings_of(saved) is not None:
         state['blocked'].add(str(settings_of(saved)['connection']['uuid']))
     device.Set(DEVICE_IFACE, 'Autoconnect', False)
+
+
+def variant_of(value):
+    """dbus-python's value as a GLib.Variant of the same D-Bus type."""
+    from gi.repository import GLib
+    return GLib.Variant(signature_of(value), plain(value))
+
+
+def signature_of(value):
+    if isinstance(value, dbus.Boolean):
+        return 'b'
+    for kind, code in ((dbus.Byte, 'y'), (dbus.Int32, 'i'), (dbus.UInt32, 'u'),
+                       (dbus.Int64, 'x'), (dbus.UInt64, 't'), (dbus.ObjectPath, 'o'),
+                       (dbus.ByteArray, 'ay'), (bytes, 'ay'), (str, 's')):
+        if isinstance(value, kind):
+            return code
+    if isinstance(value, dbus.Dictionary):
+        return 'a{' + (value.signature or 'sv') + '}'
+    if isinstance(value, dbus.Array):
+        return 'a' + (value.signature or (signature_of(value[0]) if value else 's'))
+    raise ValueError(f'no D-Bus type for {value!r}')
+
+
+def plain(value):
+    """The value as GLib.Variant's constructor takes it."""
+    from gi.repository import GLib
+    if isinstance(value, dbus.Dictionary):
+        values = value.signature and value.signature[1:] == 'v'
+        return {str(k): (variant_of(v) if values else plain(v)) for k, v in value.items()}
+    if isinstance(value, (dbus.ByteArray, bytes)):
+        return bytes(value)
+    if isinstance(value, dbus.Array):
+        if value.signature == 'y':
+            return bytes(int(b) for b in value)
+        return [plain(v) for v in value]
+    if isinstance(value, dbus.Boolean):
+        return bool(value)
+    if isinstance(value, int):
+        return int(value)
+    if isinstance(value, GLib.Variant):
+        return value
+    return str(value)
+
+
+def verify(settings):
+    """NetworkManager's verification of a connection it is given, by
+    libnm itself: parsed, normalized, secrets included."""
+    import gi
+    gi.require_version('NM', '1.0')
+    from gi.repository import GLib, NM as libnm
+    dictionary = GLib.Variant('a{sa{sv}}', {
+        str(name): {str(key): variant_of(value) for key, value in section.items()}
+        for name, section in settings.items()})
+    try:
+        libnm.SimpleConnection.new_from_dbus(dictionary).verify_secrets()
+    except GLib.Error as failure:
+        if failure.domain != GLib.quark_to_string(libnm.ConnectionError.quark()):
+            raise
+        nick = libnm.ConnectionError(failure.code).value_nick
+        raise error(CONNECTION_IFACE + '.' + nick, failure.message) from None
+
+
+def caller():
+    """The Unix user id and name behind the call being answered."""
+    sender = state['sender']
+    if sender not in state['uids']:
+        bus = obj(MANAGER).bus_name.get_bus()
+        daemon = dbus.Interface(bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'),
+                                'org.freedesktop.DBus')
+        # A unique bus name is never reused while the bus lives.
+        state['uids'][sender] = int(daemon.GetConnectionUnixUser(sender))
+    uid = state['uids'][sender]
+    try:
+        return uid, pwd.getpwuid(uid).pw_name
+    except KeyError:
+        return uid, str(uid)
+
+
+def access_list(settings):
+    return [str(entry).split(':')[1] for entry in
+            settings.get('connection', {}).get('permissions', [])
+            if str(entry).startswith('user:')]
+
+
+def visible(settings):
+    """Root sees every connection; anyone else one without an access
+    list or one whose list names them."""
+    uid, name = caller()
+    users = access_list(settings)
+    return uid == 0 or not users or name in users
+
+
+def require_visible(settings, name=NM + '.Settings.PermissionDenied'):
+    if not visible(settings):
+        raise error(name, 'Connection is not visible to this user')
+
+
+def modify_permission(settings):
+    return MODIFY_OWN if len(access_list(settings)) == 1 else MODIFY_SYSTEM
+
+
+def answer(permission):
+    return state['permissions'].get(permission, 'yes')
+
+
+def require(permission, name=NM + '.PermissionDenied'):
+    """Root is always authorized (polkit's rule); anyone else as the
+    scenario says. "auth" is refused too: no agent answers here."""
+    uid, _ = caller()
+    if uid != 0 and answer(permission) != 'yes':
+        raise error(name, f'Not authorized to perform this operation ({permission})')
+
+
+def get_permissions(_manager):
+    uid, _ = caller()
+    return dbus.Dictionary({p: 'yes' if uid == 0 else answer(p) for p in PERMISSIONS},
+                           signature='ss')
+
+
+def check_new_connection(settings):
+    verify(settings)
+    require_visible(settings)
+    require(modify_permission(settings), NM + '.Settings.PermissionDenied')
 
 
 def mark_storage(path, in_memory):
@@ -272,6 +455,9 @@ def mark_storage(path, in_memory):
         'Filename': '' if in_memory else f'/etc/NetworkManager/system-connections/{name}.nmconnection'})
     add_method(connection, CONNECTION_IFACE, 'Update2', update2)
     add_method(connection, CONNECTION_IFACE, 'Update', update_to_disk)
+    if not getattr(connection, 'private', False):
+        add_method(connection, CONNECTION_IFACE, 'GetSettings', get_settings)
+    add_method(connection, CONNECTION_IFACE, 'Delete', delete)
 
 
 def add_connection2(settings_object, settings, flags, arguments):
@@ -280,6 +466,7 @@ def add_connection2(settings_object, settings, flags, arguments):
         raise error(NM + '.Settings.InvalidArguments', f'invalid flags 0x{flags:x}')
     if arguments:
         raise error(NM + '.Settings.InvalidArguments', 'unknown arguments')
+    check_new_connection(settings)
     path = settings_object.SettingsAddConnection(settings)
     mark_storage(path, storage == ADD_IN_MEMORY)
     if flags & ADD_BLOCK_AUTOCONNECT:
@@ -288,6 +475,7 @@ def add_connection2(settings_object, settings, flags, arguments):
 
 
 def add_connection(settings_object, settings):
+    check_new_connection(settings)
     path = settings_object.SettingsAddConnection(settings)
     mark_storage(path, False)
     return dbus.ObjectPath(path)
@@ -296,6 +484,7 @@ def add_connection(settings_object, settings):
 def update2(connection, settings, flags, arguments):
     if flags & ~UPDATE_KNOWN or arguments:
         raise error(NM + '.Settings.InvalidArguments', f'invalid flags 0x{flags:x}')
+    check_update(connection, settings)
     # Update replaces every setting.
     connection.settings = dbus.Dictionary(settings, signature='sa{sv}')
     if flags & UPDATE_TO_DISK:
@@ -306,7 +495,30 @@ def update2(connection, settings, flags, arguments):
     return dbus.Dictionary({}, signature='sv')
 
 
+def check_update(connection, settings):
+    """The old and the new settings must both be the caller's to change;
+    either being for all users asks for settings.modify.system."""
+    verify(settings)
+    require_visible(connection.settings)
+    require_visible(settings)
+    wanted = {modify_permission(connection.settings), modify_permission(settings)}
+    require(MODIFY_SYSTEM if MODIFY_SYSTEM in wanted else MODIFY_OWN,
+            NM + '.Settings.PermissionDenied')
+
+
+def get_settings(connection):
+    require_visible(connection.settings)
+    return connection.ConnectionGetSettings(connection)
+
+
+def delete(connection):
+    require_visible(connection.settings)
+    require(modify_permission(connection.settings), NM + '.Settings.PermissionDenied')
+    connection.ConnectionDelete(connection)
+
+
 def update_to_disk(connection, settings):
+    check_update(connection, settings)
     connection.settings = dbus.Dictionary(settings, signature='sa{sv}')
     mark_storage(connection.path, False)
     connection.EmitSignal(CONNECTION_IFACE, 'Updated', '', [])
@@ -317,8 +529,11 @@ def deny_settings(connection):
                 'No permission to read the settings of this connection')
 
 
-def refuse(_object, *_args):
-    raise error(NM + '.PermissionDenied', 'Not authorized')
+def refusal(name):
+    """A method that always fails with that error name."""
+    def refuse(_object, *_args):
+        raise error(name, 'Refused by the scenario')
+    return refuse
 
 
 def pending(_manager):
@@ -379,6 +594,8 @@ def dump(_manager):
             'mode': str(wireless.get('mode', '')),
             'keyMgmt': str(security.get('key-mgmt', '')),
             'wepKey0': str(security.get('wep-key0', '')),
+            'band': str(wireless.get('band', '')),
+            'channel': int(wireless.get('channel', 0)),
             'ipv4Method': str(settings.get('ipv4', {}).get('method', '')),
             'createdHere': CREATED_HERE_KEY in user,
         })
@@ -389,7 +606,9 @@ def configure(_manager, text):
     """The scenario's choices: the activation delay, the failing ids."""
     choices = json.loads(str(text))
     state['delay_ms'] = int(choices.get('activationDelayMs', state['delay_ms']))
-    state['fail'] = set(choices.get('failingActivations', []))
+    state['fail'] = set(choices.get('failingActivations', state['fail']))
+    state['permissions'] = dict(choices.get('permissions', state['permissions']))
+    state['supplicant_wep'] = bool(choices.get('supplicantWep', state['supplicant_wep']))
 
 
 def make_private(_manager, path):
@@ -427,6 +646,7 @@ def add_wifi_device(_manager, path, capabilities, permanent, current, udi):
 def install(manager):
     state['objects'] = __import__('dbusmock').mockobject.objects
     add_method(manager, NM, 'ActivateConnection', activate)
+    add_method(manager, NM, 'GetPermissions', get_permissions)
     settings = obj(SETTINGS)
     add_method(settings, SETTINGS_IFACE, 'AddConnection2', add_connection2)
     add_method(settings, SETTINGS_IFACE, 'AddConnection', add_connection)
@@ -438,8 +658,8 @@ def install(manager):
     manager.AddMethod(MOCK_IFACE, 'MakePrivate', 'o', '', make_private)
     manager.AddMethod(MOCK_IFACE, 'ListGhost', 'o', '', list_ghost)
     manager.AddMethod(MOCK_IFACE, 'SetUpWifiDevice', 'ousss', '', add_wifi_device)
-    manager.AddMethod(MOCK_IFACE, 'Refuse', 'oss', '', refuse_method)
+    manager.AddMethod(MOCK_IFACE, 'Refuse', 'osss', '', refuse_method)
 
 
-def refuse_method(_manager, path, interface, method):
-    add_method(obj(path), str(interface), str(method), refuse)
+def refuse_method(_manager, path, interface, method, name):
+    add_method(obj(path), str(interface), str(method), refusal(str(name)))

@@ -5,17 +5,22 @@ the template lacks, or does more kindly than NetworkManager, is added
 through dbusmock's own AddMethod, AddProperties and UpdateProperties by
 nm_behaviour.py, which runs inside the mock (see there: asynchronous
 activation that may fail after a delay, refusal without the ADHOC
-capability or while Wi-Fi is off, Device.Disconnect blocking the displaced
-connection's autoconnect, random current addresses, AddConnection2 and
-Update2 with their storage flags, private connections of other users).
+capability, while Wi-Fi is off or for WEP without the supplicant's WEP,
+Device.Disconnect blocking the displaced connection's autoconnect, random
+current addresses, AddConnection2 and Update2 with their storage flags,
+connections verified by libnm, GetPermissions and the polkit permission of
+every change, connection.permissions as an access list, private
+connections of other users).
 
 Commands (DBUS_SYSTEM_BUS_ADDRESS must name the private bus; the default
 system bus is refused):
   serve LOGFILE    run the mock (replaces this process), logging its calls
   wait             return once the mock owns NetworkManager's name
   load FILE        set up devices, access points and connections (JSON)
-  refuse METHOD    make ActivateConnection, Disconnect, AddConnection (and
-                   AddConnection2) or Delete fail with PermissionDenied
+  refuse METHOD [ERROR]
+                   make ActivateConnection, Disconnect, AddConnection (and
+                   AddConnection2) or Delete fail with that D-Bus error name
+                   (default: NetworkManager's PermissionDenied)
   state            wait until no activation is undecided, then print
                    devices, active and saved connections (JSON)
   calls            print the method calls that reached the mock over the bus
@@ -30,9 +35,13 @@ Scenario (load): {"devices": [{"interface", "hwAddress", "permHwAddress"
 (default: hwAddress; "" for none), "capabilities" (WirelessCapabilities,
 default 0xff), "state" (default 30), "driver", "accessPoints", "active"}],
 "ethernet": [...], "connections": [{"id", "ssid", "uuid", "mode",
-"interface", "timestamp", "createdHere", "private", "inMemory"}],
+"interface", "macAddress", "macBlacklist", "timestamp", "createdHere",
+"private", "inMemory"}],
 "wirelessEnabled", "activationDelayMs", "failingActivations": [ids],
-"vanished": [object paths listed but gone]}.
+"vanished": [object paths listed but gone], "permissions": {polkit action:
+"yes", "no" or "auth"} for a caller who is not root (default: all "yes"),
+"supplicantWep" (default true)}. Connections are verified by libnm as
+NetworkManager verifies them, also those of the scenario.
 """
 import json
 import os
@@ -134,6 +143,12 @@ def add_connection(bus, connection):
     }
     if connection.get('interface'):
         settings['connection']['interface-name'] = connection['interface']
+    if connection.get('macAddress'):
+        settings['802-11-wireless']['mac-address'] = dbus.ByteArray(
+            bytes.fromhex(connection['macAddress'].replace(':', '')))
+    if connection.get('macBlacklist'):
+        settings['802-11-wireless']['mac-address-blacklist'] = dbus.Array(
+            connection['macBlacklist'], signature='s')
     if connection.get('createdHere'):
         settings['user'] = {'data': dbus.Dictionary({CREATED_HERE_KEY: '1'}, signature='ss')}
     if connection.get('private'):
@@ -189,7 +204,9 @@ def load(path):
         main.UpdateProperties(NM, {'WirelessEnabled': dbus.Boolean(False)})
     own.Configure(json.dumps({
         'activationDelayMs': scenario.get('activationDelayMs', 20),
-        'failingActivations': scenario.get('failingActivations', [])}))
+        'failingActivations': scenario.get('failingActivations', []),
+        'permissions': scenario.get('permissions', {}),
+        'supplicantWep': scenario.get('supplicantWep', True)}))
 
 
 def own_of(bus):
@@ -204,20 +221,20 @@ def settle(bus):
         time.sleep(0.02)
 
 
-def refuse(method):
+def refuse(method, name=NM + '.PermissionDenied'):
     bus = system_bus()
     own = own_of(bus)
     if method == 'ActivateConnection':
-        own.Refuse(MANAGER, NM, method)
+        own.Refuse(MANAGER, NM, method, name)
     elif method == 'AddConnection':
-        own.Refuse(SETTINGS, SETTINGS_IFACE, 'AddConnection')
-        own.Refuse(SETTINGS, SETTINGS_IFACE, 'AddConnection2')
+        own.Refuse(SETTINGS, SETTINGS_IFACE, 'AddConnection', name)
+        own.Refuse(SETTINGS, SETTINGS_IFACE, 'AddConnection2', name)
     elif method == 'Disconnect':
         for path in props(bus, MANAGER, NM)['Devices']:
-            own.Refuse(path, DEVICE_IFACE, method)
+            own.Refuse(path, DEVICE_IFACE, method, name)
     elif method == 'Delete':
         for path in props(bus, SETTINGS, SETTINGS_IFACE)['Connections']:
-            own.Refuse(path, CONNECTION_IFACE, method)
+            own.Refuse(path, CONNECTION_IFACE, method, name)
     else:
         sys.exit(f'nm_mock: cannot refuse {method}')
 
@@ -296,8 +313,8 @@ def main():
         wait()
     elif command == 'load' and len(sys.argv) == 3:
         load(sys.argv[2])
-    elif command == 'refuse' and len(sys.argv) == 3:
-        refuse(sys.argv[2])
+    elif command == 'refuse' and len(sys.argv) in (3, 4):
+        refuse(*sys.argv[2:])
     elif command == 'state':
         state()
     elif command == 'calls':

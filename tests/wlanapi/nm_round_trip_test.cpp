@@ -372,6 +372,26 @@ INSTANTIATE_TEST_SUITE_P(
                   ERROR_NO_NETWORK,
                   {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
                   "home"},
+        // WEP on a driver without its cipher bits: NetworkManager would take
+        // the request (it never reads them) and fail later, but the library
+        // reads the missing WEP pairs first and changes nothing.
+        RoundTrip{"WepWithoutTheDriversCipherBits",
+                  WithDevice(OnNetwork("home"), "capabilities", 0x80), "", FENMARK_NOT_SUPPORTED,
+                  Seen{{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  1222,
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  "-"},
+        // A supplicant without WEP: NetworkManager refuses the activation
+        // itself (1169 passed through); the user is put back on their
+        // network.
+        RoundTrip{"SupplicantWithoutWep", With(OnNetwork("home"), {{"supplicantWep", false}}), "",
+                  ERROR_NO_MATCH,
+                  Seen{{"wlan0: 100 on 'home' #0"},
+                       {"home on wlan0"},
+                       {"home", "qevadhoc* [memory] [blocked]"}},
+                  ERROR_NO_NETWORK,
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  "home"},
         // rfkill: every Wi-Fi device unavailable. Nothing is written.
         RoundTrip{"WifiSwitchedOff", With(OnNetwork("home"), {{"wirelessEnabled", false}}), "",
                   ERROR_NDIS_DOT11_POWER_STATE_INVALID,

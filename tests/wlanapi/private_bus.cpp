@@ -109,7 +109,16 @@ void MockNetworkManager::Load(const nlohmann::json &scenario) {
   RunNmMock({"load", file.string()});
 }
 
-void MockNetworkManager::Refuse(const std::string &method) { RunNmMock({"refuse", method}); }
+void MockNetworkManager::Refuse(const std::string &method, const std::string &error) {
+  if (error.empty())
+    RunNmMock({"refuse", method});
+  else
+    RunNmMock({"refuse", method, error});
+}
+
+nlohmann::json MockNetworkManager::Calls() const {
+  return nlohmann::json::parse(RunNmMock({"calls"}));
+}
 
 nlohmann::json MockNetworkManager::State() const {
   return nlohmann::json::parse(RunNmMock({"state"}));

@@ -63,8 +63,12 @@ public:
 
   // Devices, access points and saved connections; see nm_mock.py.
   void Load(const nlohmann::json &scenario);
-  // Makes one of NetworkManager's methods refuse with PermissionDenied.
-  void Refuse(const std::string &method);
+  // Makes one of NetworkManager's methods refuse with that D-Bus error name
+  // (empty: NetworkManager's PermissionDenied).
+  void Refuse(const std::string &method, const std::string &error = "");
+  // The method calls that reached the mock since the last time, by
+  // interface.member (nm_mock.py's calls command).
+  nlohmann::json Calls() const;
   // Devices, active connections and saved connections, as nm_mock.py's
   // state command prints them.
   nlohmann::json State() const;

@@ -3,6 +3,7 @@
 // what NetworkManager holds afterwards.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,6 +300,8 @@ TEST_F(WlanApiTest, TheAdhocProfileBecomesALinkLocalAdhocConnectionOfOurOwn) {
   EXPECT_EQ(saved[0]["keyMgmt"], "none");
   EXPECT_EQ(saved[0]["wepKey0"], "80472");
   EXPECT_EQ(saved[0]["ipv4Method"], "link-local");
+  EXPECT_EQ(saved[0]["band"], "bg") << "named, not left to NetworkManager's hash of the SSID";
+  EXPECT_EQ(saved[0]["channel"], 11);
   EXPECT_EQ(saved[0]["autoconnect"], false) << "a manual profile";
   EXPECT_EQ(saved[0]["createdHere"], true);
 
@@ -336,6 +339,11 @@ std::string Profile(const std::string &body) {
 const std::string SSID = "<SSIDConfig><SSID><name>x</name></SSID></SSIDConfig>";
 const std::string WEP = "<MSM><security><authEncryption><authentication>open</authentication>"
                          "<encryption>WEP</encryption><useOneX>false</useOneX></authEncryption>";
+
+const std::string PSK = "<MSM><security><authEncryption><authentication>WPA2PSK</authentication>"
+                         "<encryption>AES</encryption><useOneX>false</useOneX></authEncryption>"
+                         "<sharedKey><keyType>passPhrase</keyType><protected>false</protected>"
+                         "<keyMaterial>";
 
 class BadProfileTest : public WlanApiTest, public testing::WithParamInterface<BadProfile> {};
 
@@ -377,10 +385,73 @@ INSTANTIATE_TEST_SUITE_P(
                            WEP +
                            "<sharedKey><keyType>networkKey</keyType><protected>false</protected>"
                            "<keyMaterial>123456</keyMaterial></sharedKey></security></MSM>")},
+        // NetworkManager refuses these keys: the parser refuses them first.
+        BadProfile{"PskOf64CharactersNotHex",
+                   Profile("<name>x</name>" + SSID + "<connectionType>ESS</connectionType>" +
+                           PSK + std::string(64, 'z') + "</keyMaterial></sharedKey></security></MSM>")},
+        BadProfile{"PskOfSevenCharacters",
+                   Profile("<name>x</name>" + SSID + "<connectionType>ESS</connectionType>" +
+                           PSK + "1234567</keyMaterial></sharedKey></security></MSM>")},
+        BadProfile{"WepKeyOfFiveBytesNotAscii",
+                   Profile("<name>x</name>" + SSID + "<connectionType>ESS</connectionType>" +
+                           WEP +
+                           "<sharedKey><keyType>networkKey</keyType><protected>false</protected>"
+                           "<keyMaterial>ab\u00e9c</keyMaterial></sharedKey></security></MSM>")},
         BadProfile{"NameLongerThanTheField",
                    Profile("<name>" + std::string(256, 'n') + "</name>" + SSID +
                            "<connectionType>ESS</connectionType>")}),
     [](const auto &param) { return std::string(param.param.name); });
+
+// The edges of what the parser accepts, each accepted by NetworkManager's
+// own verification too (the mock verifies with libnm): the two never
+// disagree on what is sent.
+class GoodProfileTest : public WlanApiTest, public testing::WithParamInterface<BadProfile> {};
+
+TEST_P(GoodProfileTest, IsAcceptedByNetworkManagerToo) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}}});
+  DWORD reason = 99;
+  EXPECT_EQ(SetProfile(Guid(), Utf8ToUtf16(GetParam().document), FALSE, &reason), 0u);
+  EXPECT_EQ(reason, 0u);
+  EXPECT_EQ(State()["connections"].size(), 1u);
+}
+
+std::string WepProfile(const std::string &key) {
+  return Profile("<name>x</name>" + SSID + "<connectionType>ESS</connectionType>" + WEP +
+                 "<sharedKey><keyType>networkKey</keyType><protected>false</protected>"
+                 "<keyMaterial>" + key + "</keyMaterial></sharedKey></security></MSM>");
+}
+
+std::string PskProfile(const std::string &key) {
+  return Profile("<name>x</name>" + SSID + "<connectionType>ESS</connectionType>" + PSK + key +
+                 "</keyMaterial></sharedKey></security></MSM>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, GoodProfileTest,
+    testing::Values(
+        BadProfile{"PskOf64HexDigits", PskProfile(std::string(32, 'a') + std::string(32, '9'))},
+        BadProfile{"PskOfEightCharacters", PskProfile("12345678")},
+        BadProfile{"PskOf63Characters", PskProfile(std::string(63, 'z'))},
+        BadProfile{"WepKeyOf5Characters", WepProfile("a b!c")},
+        BadProfile{"WepKeyOf13Characters", WepProfile("thirteen char")},
+        BadProfile{"WepKeyOf10HexDigits", WepProfile("0123456789")},
+        BadProfile{"WepKeyOf26HexDigits", WepProfile("0123456789abcdefABCDEF0123")},
+        BadProfile{"SsidOf32BytesInHex",
+                   Profile("<name>x</name><SSIDConfig><SSID><hex>" + std::string(64, 'f') +
+                           "</hex></SSID><nonBroadcast>true</nonBroadcast></SSIDConfig>"
+                           "<connectionType>ESS</connectionType>")}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// A profile that NetworkManager's verification refuses although the parser
+// took it: still ERROR_BAD_PROFILE with a reason, never a reason of 0.
+TEST_F(WlanApiTest, NetworkManagersRefusalOfTheSettingsGivesAReason) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}}});
+  mock_->Refuse("AddConnection", "org.freedesktop.NetworkManager.Settings.Connection.InvalidProperty");
+  DWORD reason = 0;
+  EXPECT_EQ(SetProfile(Guid(), AdhocProfileDocument(), FALSE, &reason), ERROR_BAD_PROFILE);
+  EXPECT_NE(reason, 0u);
+  EXPECT_TRUE(State()["connections"].empty());
+}
 
 TEST_F(WlanApiTest, ConnectActivatesTheProfileOnTheDevice) {
   Load(HomeScenario());
@@ -493,6 +564,8 @@ TEST_F(WlanApiTest, AnInterfaceIsOnANetworkOnlyOnceItsConnectionIsActivated) {
                             current.wlanAssociationAttributes.dot11Ssid.uSSIDLength),
             "home");
   EXPECT_EQ(current.wlanAssociationAttributes.dot11BssType, dot11_BSS_type_infrastructure);
+  const unsigned char homeBssid[] = {0x02, 0xaa, 0x00, 0x00, 0x00, 0x01};
+  EXPECT_EQ(std::memcmp(current.wlanAssociationAttributes.dot11Bssid, homeBssid, 6), 0);
 
   ASSERT_EQ(Connect(guid, u"qevadhoc"), 0u);
   EXPECT_EQ(QueryState(guid), wlan_interface_state_associating);
@@ -663,6 +736,8 @@ struct Precheck {
   const char *profile; // "adhoc" or "infrastructure"
   DWORD setResult;
   DWORD connectResult;
+  Json scenario = Json::object(); // members that replace the scenario's
+  const char *after = nullptr;    // wlan0 once the activation has its outcome
 };
 
 void PrintTo(const Precheck &row, std::ostream *out) { *out << row.name; }
@@ -674,6 +749,7 @@ TEST_P(PrecheckTest, RefusesBeforeWriting) {
   Json scenario = HomeScenario();
   scenario["devices"][0].update(row.device);
   scenario["wirelessEnabled"] = row.wifiOn;
+  scenario.update(row.scenario);
   Load(scenario);
   const GUID guid = Guid();
   const Json before = State();
@@ -686,6 +762,9 @@ TEST_P(PrecheckTest, RefusesBeforeWriting) {
   EXPECT_EQ(Connect(guid, adhoc ? u"qevadhoc" : u"home"), row.connectResult);
   if (row.setResult != 0) {
     EXPECT_EQ(State()["connections"], before["connections"]);
+  }
+  if (row.after) {
+    EXPECT_THAT(Devices(), ElementsAre(row.after));
   }
 }
 
@@ -700,10 +779,200 @@ INSTANTIATE_TEST_SUITE_P(
                  ERROR_NOT_SUPPORTED},
         Precheck{"NoAdhocModeInfrastructureIsFine", {{"capabilities", 0x7f}}, true,
                  "infrastructure", 0, 0},
-        // NetworkManager itself refuses to activate: ad hoc mode but no WEP.
-        Precheck{"RefusedAtActivation", {{"capabilities", 0x80}}, true, "adhoc", 0,
-                 ERROR_NO_MATCH}),
+        // NetworkManager never reads the driver's WEP cipher bits: it takes
+        // the request, and the supplicant fails to configure WEP later: the
+        // device ends off any network (failed, then disconnected).
+        Precheck{"WepWithoutTheDriversCipherBits", {{"capabilities", 0x80}}, true, "adhoc", 0, 0,
+                 Json::object(), "wlan0: 30 on ''"},
+        // A supplicant built without WEP: NetworkManager refuses to
+        // activate, and the device stays where it was.
+        Precheck{"WepDisabledInTheSupplicant", Json::object(), true, "adhoc", 0, ERROR_NO_MATCH,
+                 {{"supplicantWep", false}}, "wlan0: 100 on 'home'"}),
     [](const auto &param) { return std::string(param.param.name); });
+
+// A call made by another user, in a child that has become that user; its
+// result comes back through a pipe. Needs root.
+DWORD AsUser(const PrivateBus &bus, const char *user, const std::function<DWORD()> &call) {
+  const passwd *entry = getpwnam(user);
+  if (!entry)
+    return 0xFFFFFFFF;
+  // The bus's socket lies in the test's scratch directory.
+  std::filesystem::permissions(bus.Directory(), std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
+  int ends[2];
+  if (pipe(ends) != 0)
+    return 0xFFFFFFFF;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    DWORD result = 0xFFFFFFFE;
+    if (setgid(entry->pw_gid) == 0 && setuid(entry->pw_uid) == 0)
+      result = call();
+    const bool written = write(ends[1], &result, sizeof result) == sizeof result;
+    _exit(written ? 0 : 1);
+  }
+  close(ends[1]);
+  DWORD result = 0xFFFFFFFF;
+  if (child < 0 || read(ends[0], &result, sizeof result) != sizeof result)
+    result = 0xFFFFFFFF;
+  close(ends[0]);
+  int status = 0;
+  if (child > 0)
+    waitpid(child, &status, 0);
+  return result;
+}
+
+// One call through a handle of its own, for a child.
+DWORD OnNewHandle(const std::function<DWORD(HANDLE)> &call) {
+  HANDLE handle = nullptr;
+  DWORD version = 0;
+  if (WlanOpenHandle(2, nullptr, &version, &handle) != 0)
+    return 0xFFFFFFFD;
+  const DWORD result = call(handle);
+  WlanCloseHandle(handle, nullptr);
+  return result;
+}
+
+// NetworkManager always lets polkit ask, even when the call says it cannot
+// wait for an answer: a caller who is not root and may change something only
+// after authenticating ("auth") or not at all ("no") is refused before the
+// change is asked for, so no call is left hanging behind a prompt.
+struct PermissionRow {
+  const char *name;
+  const char *call; // Connect, Disconnect, SetProfile, DeleteProfile
+  Json permissions; // GetPermissions' answers that are not "yes"
+  DWORD result;
+};
+
+void PrintTo(const PermissionRow &row, std::ostream *out) { *out << row.name; }
+
+class PermissionTest : public WlanApiTest, public testing::WithParamInterface<PermissionRow> {};
+
+const char *const NETWORK_CONTROL = "org.freedesktop.NetworkManager.network-control";
+const char *const MODIFY_OWN = "org.freedesktop.NetworkManager.settings.modify.own";
+const char *const MODIFY_SYSTEM = "org.freedesktop.NetworkManager.settings.modify.system";
+
+TEST_P(PermissionTest, ARefusalOrAPromptChangesNothingAndAsksNothing) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "becoming another user needs root";
+  const PermissionRow &row = GetParam();
+  Json scenario = HomeScenario();
+  scenario["permissions"] = row.permissions;
+  Load(scenario);
+  const GUID guid = Guid();
+  const Json before = State();
+  const std::string call = row.call;
+  const std::u16string document = AdhocProfileDocument();
+  mock_->Calls(); // from here on
+  const DWORD result = AsUser(*bus_, "nobody", [&] {
+    return OnNewHandle([&](HANDLE handle) -> DWORD {
+      if (call == "Connect") {
+        WLAN_CONNECTION_PARAMETERS parameters{};
+        parameters.wlanConnectionMode = wlan_connection_mode_profile;
+        parameters.strProfile = u"home";
+        parameters.dot11BssType = dot11_BSS_type_any;
+        return WlanConnect(handle, &guid, &parameters, nullptr);
+      }
+      if (call == "Disconnect")
+        return WlanDisconnect(handle, &guid, nullptr);
+      if (call == "DeleteProfile")
+        return WlanDeleteProfile(handle, &guid, u"qevadhoc", nullptr);
+      DWORD reason = 0;
+      return WlanSetProfile(handle, &guid, 0,
+                            Utf8ToUtf16(Profile("<name>new</name>" + SSID +
+                                                "<connectionType>ESS</connectionType>"))
+                                .c_str(),
+                            nullptr, FALSE, nullptr, &reason);
+    });
+  });
+  EXPECT_EQ(result, row.result);
+  const Json calls = mock_->Calls();
+  EXPECT_EQ(calls.count("org.freedesktop.NetworkManager.GetPermissions"), 1u)
+      << "asked before changing anything";
+  if (row.result == ERROR_SUCCESS)
+    return;
+  EXPECT_EQ(State(), before);
+  for (const char *change :
+       {"org.freedesktop.NetworkManager.ActivateConnection",
+        "org.freedesktop.NetworkManager.Device.Disconnect",
+        "org.freedesktop.NetworkManager.Settings.AddConnection2",
+        "org.freedesktop.NetworkManager.Settings.Connection.Update2",
+        "org.freedesktop.NetworkManager.Settings.Connection.Delete"})
+    EXPECT_EQ(calls.count(change), 0u) << change << " reached NetworkManager";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PermissionTest,
+    testing::Values(
+        PermissionRow{"ConnectDenied", "Connect", {{NETWORK_CONTROL, "no"}}, ERROR_ACCESS_DENIED},
+        PermissionRow{"ConnectAsksForAuthentication", "Connect", {{NETWORK_CONTROL, "auth"}},
+                      ERROR_ACCESS_DENIED},
+        PermissionRow{"DisconnectAsksForAuthentication", "Disconnect",
+                      {{NETWORK_CONTROL, "auth"}}, ERROR_ACCESS_DENIED},
+        PermissionRow{"PrivateProfileAsksForAuthentication", "SetProfile",
+                      {{MODIFY_OWN, "auth"}}, ERROR_ACCESS_DENIED},
+        // The caller's own connection needs settings.modify.own alone.
+        PermissionRow{"PrivateProfileWithoutSystemRights", "SetProfile",
+                      {{MODIFY_SYSTEM, "no"}, {NETWORK_CONTROL, "no"}}, ERROR_SUCCESS},
+        // A connection for all users needs settings.modify.system.
+        PermissionRow{"DeleteForAllUsersAsksForAuthentication", "DeleteProfile",
+                      {{MODIFY_SYSTEM, "auth"}}, ERROR_ACCESS_DENIED},
+        PermissionRow{"DeleteForAllUsersAllowed", "DeleteProfile", {{MODIFY_OWN, "no"}},
+                      ERROR_SUCCESS}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// The connection that a caller who is not root adds is private to them:
+// another user who is not root neither sees nor activates it.
+TEST_F(WlanApiTest, APrivateConnectionIsTheOwnersAlone) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "becoming another user needs root";
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01")}}});
+  const GUID guid = Guid();
+  const std::u16string document = AdhocProfileDocument();
+  ASSERT_EQ(AsUser(*bus_, "nobody", [&] {
+              return OnNewHandle([&](HANDLE handle) {
+                DWORD reason = 0;
+                return WlanSetProfile(handle, &guid, 0, document.c_str(), nullptr, FALSE, nullptr,
+                                      &reason);
+              });
+            }),
+            0u);
+  const auto connectAs = [&](const char *user) {
+    return AsUser(*bus_, user, [&] {
+      return OnNewHandle([&](HANDLE handle) {
+        WLAN_CONNECTION_PARAMETERS parameters{};
+        parameters.wlanConnectionMode = wlan_connection_mode_profile;
+        parameters.strProfile = u"qevadhoc";
+        parameters.dot11BssType = dot11_BSS_type_any;
+        return WlanConnect(handle, &guid, &parameters, nullptr);
+      });
+    });
+  };
+  EXPECT_EQ(connectAs("daemon"), ERROR_NOT_FOUND) << "not that user's profile";
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 30 on ''"));
+  EXPECT_EQ(connectAs("nobody"), 0u);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 100 on 'qevadhoc'"));
+  EXPECT_EQ(State()["connections"][0]["permissions"], Json::array({"user:nobody:"}));
+}
+
+// A connection bound to a hardware address is usable on that device only,
+// whatever case NetworkManager writes the address in; one that blacklists
+// a device's address is not usable on it.
+TEST_F(WlanApiTest, ConnectionsFollowTheirHardwareAddresses) {
+  Load({{"devices", {Device("wlan0", "02:00:00:00:00:01"), Device("wlan1", "02:00:00:00:00:0B")}},
+        {"connections",
+         {Connection("bound", "bound", {{"macAddress", "02:00:00:00:00:0b"}}),
+          Connection("banned", "banned", {{"macBlacklist", {"02:00:00:00:00:01"}}})}}});
+  const GUID first = Guid(0);
+  const GUID second = Guid(1);
+  EXPECT_EQ(Connect(first, u"bound"), ERROR_NOT_FOUND);
+  EXPECT_EQ(Connect(first, u"banned"), ERROR_NOT_FOUND);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 30 on ''", "wlan1: 30 on ''"));
+  EXPECT_EQ(Connect(second, u"bound"), 0u);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 30 on ''", "wlan1: 100 on 'bound'"));
+  EXPECT_EQ(Connect(second, u"banned"), 0u);
+  EXPECT_THAT(Devices(), ElementsAre("wlan0: 30 on ''", "wlan1: 100 on 'banned'"));
+}
 
 // Another user's private connection (GetSettings denied), a connection and
 // an access point that are listed but gone: skipped, never fatal.

@@ -1,9 +1,9 @@
 #include "saved_connections.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
+#include "hardware_address.h"
 #include "nm_names.h"
 
 namespace wlanapi {
@@ -27,12 +27,12 @@ WifiMode ModeOf(const std::string &mode) {
   return WifiMode::Other;
 }
 
+// Empty for text that is no address.
 std::vector<std::uint8_t> AddressBytes(const std::string &text) {
-  unsigned values[6];
-  if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x", &values[0], &values[1],
-                  &values[2], &values[3], &values[4], &values[5]) != 6)
+  const std::optional<HardwareAddress> address = ParseHardwareAddress(text);
+  if (!address)
     return {};
-  return std::vector<std::uint8_t>(std::begin(values), std::end(values));
+  return std::vector<std::uint8_t>(address->begin(), address->end());
 }
 
 // What NetworkManager answers for an object that went away between the
@@ -72,6 +72,7 @@ SavedConnection FromSettings(const std::string &path, const Settings &settings) 
   saved.uuid = Value<std::string>(connection, "uuid");
   saved.interfaceName = Value<std::string>(connection, "interface-name");
   saved.timestamp = Value<std::uint64_t>(connection, "timestamp");
+  saved.accessListEntries = Value<std::vector<std::string>>(connection, "permissions").size();
   if (Value<std::string>(connection, "type") != "802-11-wireless")
     return saved; // mode stays Other: not a Wi-Fi connection
   saved.mode = ModeOf(Value<std::string>(wireless, "mode"));
@@ -79,7 +80,8 @@ SavedConnection FromSettings(const std::string &path, const Settings &settings) 
   saved.macAddress = Value<std::vector<std::uint8_t>>(wireless, "mac-address");
   for (const std::string &text :
        Value<std::vector<std::string>>(wireless, "mac-address-blacklist"))
-    saved.macBlacklist.push_back(AddressBytes(text));
+    if (std::vector<std::uint8_t> address = AddressBytes(text); !address.empty())
+      saved.macBlacklist.push_back(std::move(address));
   const auto data = Value<std::map<std::string, std::string>>(user, "data");
   saved.createdHere = data.count(CREATED_HERE_KEY) == 1;
   saved.secured = settings.count("802-11-wireless-security") == 1;

@@ -28,6 +28,7 @@ struct SavedConnection {
   bool secured = false;        // has a wireless security setting
   std::string keyManagement;   // its key-mgmt: none (WEP), wpa-psk, ...
   std::string authAlgorithm;   // its auth-alg: open, shared
+  std::size_t accessListEntries = 0; // connection.permissions; 0: for all users
 };
 
 // The user-data key that marks a connection as this service's own. Only

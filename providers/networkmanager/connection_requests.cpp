@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "caller_permissions.h"
 #include "displaced_connections.h"
 #include "error_mapping.h"
 #include "nm_names.h"
@@ -56,6 +57,8 @@ DWORD ConnectProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &n
       continue;
     if (connection.mode == WifiMode::Adhoc && !(device->capabilities & nm::CAP_ADHOC))
       return ERROR_NOT_SUPPORTED;
+    if (const DWORD denied = RequirePermissions(bus, {nm::NETWORK_CONTROL}); denied != ERROR_SUCCESS)
+      return denied;
     return Activate(bus, connection, *device);
   }
   return ERROR_NOT_FOUND;
@@ -68,6 +71,8 @@ DWORD DisconnectInterface(NmBus &bus, const GUID &interfaceGuid) {
     return ERROR_INVALID_PARAMETER;
   if (device->activeConnection == nm::NO_OBJECT)
     return ERROR_SUCCESS;
+  if (const DWORD denied = RequirePermissions(bus, {nm::NETWORK_CONTROL}); denied != ERROR_SUCCESS)
+    return denied;
   try {
     Invoke(bus, device->path, nm::DEVICE, "Disconnect");
   } catch (const sdbus::Error &error) {

@@ -57,14 +57,25 @@ bool IsAllowedPair(bool independent, const std::string &authentication,
          INFRASTRUCTURE.end();
 }
 
-// A WEP key is 5 or 13 characters, or 10 or 26 hex digits.
+bool IsHex(const std::string &text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// What NetworkManager accepts as the key it is given (wep-key-type 1): 5 or
+// 13 ASCII characters, or 10 or 26 hex digits.
 bool IsWepKey(const std::string &key) {
   if (key.size() == 5 || key.size() == 13)
-    return true;
-  if (key.size() != 10 && key.size() != 26)
-    return false;
-  return std::all_of(key.begin(), key.end(),
-                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return std::all_of(key.begin(), key.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return (key.size() == 10 || key.size() == 26) && IsHex(key);
+}
+
+// A passphrase of 8 to 63 bytes, or the key itself as 64 hex digits.
+bool IsPsk(const std::string &key) {
+  if (key.size() == 64)
+    return IsHex(key);
+  return key.size() >= 8 && key.size() <= 63;
 }
 
 ProfileParse Refuse(DWORD reason) { return ProfileParse{std::nullopt, reason}; }
@@ -91,7 +102,7 @@ ProfileParse ReadSecurity(const pugi::xml_node &security, WlanProfile profile) {
     return Refuse(REASON_UNSUPPORTED);
   profile.key = Text(shared, "keyMaterial");
   const bool wep = profile.encryption == "WEP";
-  if (wep ? !IsWepKey(profile.key) : (profile.key.size() < 8 || profile.key.size() > 64))
+  if (wep ? !IsWepKey(profile.key) : !IsPsk(profile.key))
     return Refuse(REASON_BAD_VALUE);
   return ProfileParse{std::move(profile), REASON_NONE};
 }

@@ -22,6 +22,14 @@ inline constexpr const char *ACCESS_POINT = "org.freedesktop.NetworkManager.Acce
 inline constexpr const char *PROPERTIES = "org.freedesktop.DBus.Properties";
 inline constexpr const char *OBJECT_MANAGER = "org.freedesktop.DBus.ObjectManager";
 
+// The polkit actions that NetworkManager checks for this service's changes
+// (its policy file's names): activating and disconnecting; changing a
+// connection private to the caller alone; changing one for all users.
+inline constexpr const char *NETWORK_CONTROL = "org.freedesktop.NetworkManager.network-control";
+inline constexpr const char *MODIFY_OWN = "org.freedesktop.NetworkManager.settings.modify.own";
+inline constexpr const char *MODIFY_SYSTEM =
+    "org.freedesktop.NetworkManager.settings.modify.system";
+
 inline constexpr std::uint32_t DEVICE_TYPE_WIFI = 2;
 
 // NMDeviceState

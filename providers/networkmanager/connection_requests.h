@@ -17,7 +17,9 @@ namespace wlanapi {
 // when there is no such connection, ERROR_NOT_SUPPORTED for an ad hoc
 // connection on a device without ad hoc mode. A connection that
 // NetworkManager refuses to activate on the device although it exists
-// gives ERROR_NO_MATCH.
+// gives ERROR_NO_MATCH. A caller whom NetworkManager would not let activate
+// without asking (network-control not "yes") gets ERROR_ACCESS_DENIED and
+// nothing is asked of it.
 DWORD ConnectProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &name,
                      DOT11_BSS_TYPE bssType, const DOT11_SSID *ssid);
 
@@ -26,6 +28,8 @@ DWORD ConnectProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &n
 // exact connection it was on for WlanConnect. A device that is not on any
 // network is already where the caller wants it: success (the platform
 // leaves that case undocumented; this is this service's own choice).
+// ERROR_ACCESS_DENIED, and the device left alone, when network-control is
+// not "yes".
 DWORD DisconnectInterface(NmBus &bus, const GUID &interfaceGuid);
 
 } // namespace wlanapi

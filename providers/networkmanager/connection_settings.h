@@ -1,6 +1,7 @@
 // A profile as the settings of a NetworkManager connection.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -10,6 +11,10 @@
 namespace wlanapi {
 
 using ConnectionSettings = std::map<std::string, PropertyMap>;
+
+// Where an ad hoc network is formed: 2.4 GHz, channel 11 (2462 MHz).
+inline constexpr const char *ADHOC_BAND = "bg";
+inline constexpr std::uint32_t ADHOC_CHANNEL = 11;
 
 // The settings for `profile`, set on the interface `interfaceName`. The
 // platform keeps profiles per interface; the connection is bound to that

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "memory_blocks.h"
+#include "list_blocks.h"
 #include "wide_text.h"
 #include "wifi_devices.h"
 
@@ -21,8 +21,6 @@ std::u16string Description(const WifiDevice &device) {
 } // namespace
 
 DWORD EnumerateInterfaces(NmBus &bus, PWLAN_INTERFACE_INFO_LIST *list) {
-  // Every entry is complete before the block exists, so a failing read
-  // leaves nothing to release.
   std::vector<WLAN_INTERFACE_INFO> entries;
   for (const WifiDevice &device : ReadSnapshot(bus).devices) {
     WLAN_INTERFACE_INFO entry{};
@@ -32,14 +30,10 @@ DWORD EnumerateInterfaces(NmBus &bus, PWLAN_INTERFACE_INFO_LIST *list) {
     entries.push_back(entry);
   }
 
-  const std::size_t size = offsetof(WLAN_INTERFACE_INFO_LIST, InterfaceInfo) +
-                           sizeof(WLAN_INTERFACE_INFO) * std::max<std::size_t>(entries.size(), 1);
-  auto *block = static_cast<PWLAN_INTERFACE_INFO_LIST>(AllocateBlock(size));
+  auto *block = ListBlock<WLAN_INTERFACE_INFO_LIST>(
+      entries, offsetof(WLAN_INTERFACE_INFO_LIST, InterfaceInfo));
   if (!block)
     return ERROR_NOT_ENOUGH_MEMORY;
-  block->dwNumberOfItems = static_cast<DWORD>(entries.size());
-  block->dwIndex = 0;
-  std::copy(entries.begin(), entries.end(), block->InterfaceInfo);
   *list = block;
   return ERROR_SUCCESS;
 }

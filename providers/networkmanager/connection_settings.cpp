@@ -54,6 +54,14 @@ ConnectionSettings SettingsForProfile(const WlanProfile &profile, const std::str
   wireless["ssid"] = profile.ssid;
   wireless["mode"] = std::string(profile.independent ? "adhoc" : "infrastructure");
   wireless["hidden"] = profile.hidden;
+  if (profile.independent) {
+    // The channel NetworkManager would pick by itself for our SSID (from
+    // its hash), named so that a saved connection does not depend on that
+    // rule and the scan that precedes forming the network covers 2.4 GHz
+    // only.
+    wireless["band"] = std::string(ADHOC_BAND);
+    wireless["channel"] = ADHOC_CHANNEL;
+  }
 
   AddSecurity(profile, settings);
   if (profile.independent)

@@ -2,32 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
+#include "hardware_address.h"
 #include "nm_names.h"
 
 namespace wlanapi {
 
 namespace {
 
-using HardwareBytes = std::array<std::uint8_t, 6>;
-
-std::optional<HardwareBytes> ParseHardwareAddress(const std::string &text) {
-  HardwareBytes bytes{};
-  unsigned values[6];
-  char end = 0;
-  if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &values[0], &values[1],
-                  &values[2], &values[3], &values[4], &values[5], &end) != 6)
-    return std::nullopt;
-  bool allZero = true;
-  for (int i = 0; i < 6; ++i) {
-    bytes[i] = static_cast<std::uint8_t>(values[i]);
-    allZero = allZero && bytes[i] == 0;
-  }
-  if (allZero)
-    return std::nullopt;
-  return bytes;
-}
+using HardwareBytes = HardwareAddress;
 
 // FNV-1a folded to six bytes, for a device without a permanent address of
 // its own.

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "hardware_address.h"
+#include "list_blocks.h"
 #include "memory_blocks.h"
 #include "nm_names.h"
 #include "saved_connections.h"
@@ -45,13 +46,14 @@ std::vector<DOT11_AUTH_CIPHER_PAIR> AdhocPairs(std::uint32_t capabilities) {
 }
 
 DWORD HandPairs(const std::vector<DOT11_AUTH_CIPHER_PAIR> &pairs, DWORD *size, PVOID *data) {
-  const std::size_t bytes = offsetof(WLAN_AUTH_CIPHER_PAIR_LIST, pAuthCipherPairList) +
-                            sizeof(DOT11_AUTH_CIPHER_PAIR) * std::max<std::size_t>(pairs.size(), 1);
-  std::vector<unsigned char> record(bytes, 0);
-  auto *list = reinterpret_cast<WLAN_AUTH_CIPHER_PAIR_LIST *>(record.data());
-  list->dwNumberOfItems = static_cast<DWORD>(pairs.size());
-  std::copy(pairs.begin(), pairs.end(), list->pAuthCipherPairList);
-  return Hand(record.data(), bytes, size, data);
+  std::size_t bytes = 0;
+  auto *list = ListBlock<WLAN_AUTH_CIPHER_PAIR_LIST>(
+      pairs, offsetof(WLAN_AUTH_CIPHER_PAIR_LIST, pAuthCipherPairList), &bytes);
+  if (!list)
+    return ERROR_NOT_ENOUGH_MEMORY;
+  *size = static_cast<DWORD>(bytes);
+  *data = list;
+  return ERROR_SUCCESS;
 }
 
 void FillSecurity(const SavedConnection &saved, WLAN_SECURITY_ATTRIBUTES &security) {
@@ -74,11 +76,8 @@ void FillAssociation(const NmSnapshot &snapshot, const WifiDevice &device,
                      WLAN_ASSOCIATION_ATTRIBUTES &association) {
   const PropertyMap &point = snapshot.Properties(device.activeAccessPoint, nm::ACCESS_POINT);
   association.wlanSignalQuality = Value<std::uint8_t>(point, "Strength");
-  unsigned values[6];
-  const std::string bssid = Value<std::string>(point, "HwAddress");
-  if (std::sscanf(bssid.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x", &values[0], &values[1], &values[2],
-                  &values[3], &values[4], &values[5]) == 6)
-    std::copy(std::begin(values), std::end(values), association.dot11Bssid);
+  if (const auto bssid = ParseHardwareAddress(Value<std::string>(point, "HwAddress")))
+    std::copy(bssid->begin(), bssid->end(), association.dot11Bssid);
 }
 
 DWORD CurrentConnection(NmBus &bus, const NmSnapshot &snapshot, const WifiDevice &device,

@@ -1,9 +1,12 @@
 #include "profile_store.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
+#include "caller_permissions.h"
 #include "connection_settings.h"
+#include "error_mapping.h"
 #include "nm_names.h"
 #include "profile_document.h"
 #include "saved_connections.h"
@@ -31,9 +34,9 @@ void Replace(NmBus &bus, const SavedConnection &existing, const WlanProfile &pro
   reply >> result;
 }
 
-// Nothing reaches the disk: a host that dies between its start and its stop
-// leaves the connection (and its key) only until NetworkManager restarts.
-// It does not connect by itself either.
+// Nothing reaches /etc: the connection lives in a keyfile under /run, which
+// NetworkManager reads back when it restarts; only a reboot removes one that
+// a host that died left behind. It does not connect by itself either.
 void Add(NmBus &bus, const WlanProfile &profile, const WifiDevice &device) {
   const ConnectionSettings settings =
       SettingsForProfile(profile, device.interfaceName, NewConnectionUuid(), CallerOwner());
@@ -52,6 +55,34 @@ DWORD Precheck(const NmSnapshot &snapshot, const WifiDevice &device, const WlanP
     return ERROR_NDIS_DOT11_POWER_STATE_INVALID;
   if (profile.independent && !(device.capabilities & nm::CAP_ADHOC))
     return ERROR_NOT_SUPPORTED;
+  return ERROR_SUCCESS;
+}
+
+// The permission that writing the profile needs: the new connection is
+// private to a caller who is not root; a rewrite that replaces one for all
+// users needs what that one needs too.
+const char *PermissionToWrite(const std::vector<SavedConnection> &existing) {
+  const bool forAllUsers =
+      CallerOwner().empty() || (!existing.empty() && existing.front().accessListEntries != 1);
+  return ModifyPermission(forAllUsers ? 0 : 1);
+}
+
+// Writes the profile; NetworkManager's own refusal of the settings (it
+// verifies every connection it is given) is a refused profile, with a
+// reason, like the parser's.
+DWORD Write(NmBus &bus, const std::vector<SavedConnection> &existing, const WlanProfile &profile,
+            const WifiDevice &device, DWORD *reasonCode) {
+  try {
+    if (existing.empty())
+      Add(bus, profile, device);
+    else
+      Replace(bus, existing.front(), profile, device);
+  } catch (const sdbus::Error &error) {
+    if (ErrorForBusError(error.getName()) != ERROR_BAD_PROFILE)
+      throw;
+    *reasonCode = REASON_BAD_VALUE;
+    return ERROR_BAD_PROFILE;
+  }
   return ERROR_SUCCESS;
 }
 
@@ -75,14 +106,12 @@ DWORD SetProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &docum
     return refused;
   const std::vector<SavedConnection> existing =
       ConnectionsNamed(ReadSavedConnections(bus, snapshot), *device, parse.profile->name);
-  if (!existing.empty()) {
-    if (!overwrite || AnyMadeByUser(existing))
-      return ERROR_ALREADY_EXISTS;
-    Replace(bus, existing.front(), *parse.profile, *device);
-    return ERROR_SUCCESS;
-  }
-  Add(bus, *parse.profile, *device);
-  return ERROR_SUCCESS;
+  if (!existing.empty() && (!overwrite || AnyMadeByUser(existing)))
+    return ERROR_ALREADY_EXISTS;
+  if (const DWORD denied = RequirePermissions(bus, {PermissionToWrite(existing)});
+      denied != ERROR_SUCCESS)
+    return denied;
+  return Write(bus, existing, *parse.profile, *device, reasonCode);
 }
 
 DWORD DeleteProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &name) {
@@ -94,14 +123,19 @@ DWORD DeleteProfile(NmBus &bus, const GUID &interfaceGuid, const std::string &na
       ConnectionsNamed(ReadSavedConnections(bus, snapshot), *device, name);
   if (named.empty())
     return ERROR_NOT_FOUND;
-  bool deleted = false;
-  for (const SavedConnection &connection : named) {
-    if (!connection.createdHere)
-      continue;
+  std::vector<SavedConnection> ours;
+  std::copy_if(named.begin(), named.end(), std::back_inserter(ours),
+               [](const SavedConnection &c) { return c.createdHere; });
+  if (ours.empty())
+    return ERROR_ACCESS_DENIED;
+  std::vector<const char *> needed;
+  for (const SavedConnection &connection : ours)
+    needed.push_back(ModifyPermission(connection.accessListEntries));
+  if (const DWORD denied = RequirePermissions(bus, needed); denied != ERROR_SUCCESS)
+    return denied;
+  for (const SavedConnection &connection : ours)
     Invoke(bus, connection.path, nm::CONNECTION, "Delete");
-    deleted = true;
-  }
-  return deleted ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  return ERROR_SUCCESS;
 }
 
 } // namespace wlanapi

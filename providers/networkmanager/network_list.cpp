@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "memory_blocks.h"
+#include "list_blocks.h"
 #include "nm_names.h"
 #include "saved_connections.h"
 #include "wide_text.h"
@@ -165,14 +165,10 @@ DWORD ReadAvailableNetworks(NmBus &bus, const GUID &interfaceGuid, DWORD flags,
   builder.AddOutOfRange((flags & WLAN_AVAILABLE_NETWORK_INCLUDE_ALL_ADHOC_PROFILES) != 0);
 
   const std::vector<WLAN_AVAILABLE_NETWORK> &entries = builder.Entries();
-  const std::size_t size = offsetof(WLAN_AVAILABLE_NETWORK_LIST, Network) +
-                           sizeof(WLAN_AVAILABLE_NETWORK) * std::max<std::size_t>(entries.size(), 1);
-  auto *block = static_cast<PWLAN_AVAILABLE_NETWORK_LIST>(AllocateBlock(size));
+  auto *block =
+      ListBlock<WLAN_AVAILABLE_NETWORK_LIST>(entries, offsetof(WLAN_AVAILABLE_NETWORK_LIST, Network));
   if (!block)
     return ERROR_NOT_ENOUGH_MEMORY;
-  block->dwNumberOfItems = static_cast<DWORD>(entries.size());
-  block->dwIndex = 0;
-  std::copy(entries.begin(), entries.end(), block->Network);
   *list = block;
   return ERROR_SUCCESS;
 }

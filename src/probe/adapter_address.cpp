@@ -1,0 +1,18 @@
+#include "adapter_address.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsAssigned(const IP_ADDR_STRING &entry) {
+  return entry.IpAddress.String[0] != '\0' && std::strcmp(entry.IpAddress.String, "0.0.0.0") != 0;
+}
+
+} // namespace
+
+bool HasIpv4Address(const IP_ADAPTER_INFO &adapter) {
+  for (const IP_ADDR_STRING *entry = &adapter.IpAddressList; entry; entry = entry->Next)
+    if (IsAssigned(*entry))
+      return true;
+  return false;
+}
