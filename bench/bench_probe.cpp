@@ -28,7 +28,7 @@
 #include <string>
 #include <thread>
 
-#include "wlan_adhoc_context.h"
+#include "ace_session.h"
 #include "bench_network.h"
 #include "netns_listener.h"
 #include "agent_prober.h"
@@ -202,13 +202,18 @@ FloodResult MeasureBareLoop() {
 }
 
 // A whole probe, its replies flooding in over loopback to the port that the
-// probe came from.
+// probe came from. The probe's steps as ProbeForAgents takes them, with the
+// counters where the measure can watch them while the probe runs.
 FloodResult MeasureProber() {
   fenmark::test::NetnsListener agent(fenmark::bench::FloodPair(), PROBE_PORT);
-  WlanAdhocContext context;
+  ReplyCounters counters;
   std::thread probe([&] {
     PinCallingThread(PinnedForFlood::RECEIVING_CPU);
-    ProbeForAgents(&context);
+    const AceSession ace;
+    Agent_Prober prober;
+    prober.Open(&counters);
+    WaitForRepliesToSettle(counters);
+    prober.Close();
   });
   const auto probes = agent.Collect(50ms);
   if (probes.empty()) {
@@ -226,11 +231,11 @@ FloodResult MeasureProber() {
   const Clock::time_point start = Clock::now();
   Flood(probes.front().sourcePort);
   const Clock::time_point last =
-      LastChange([&] { return context.wiredReplies.load(std::memory_order_relaxed); });
+      LastChange([&] { return counters.wiredReplies.load(std::memory_order_relaxed); });
   // The thread waits for the close for a good half second more.
   const double cpuSeconds = CpuSeconds(receiving) - cpuStart;
   probe.join();
-  return Rate(static_cast<double>(context.wiredReplies.load()), start, last, cpuSeconds);
+  return Rate(static_cast<double>(counters.Read().wiredReplies), start, last, cpuSeconds);
 }
 
 void BM_ReceivePathUnderFlood(benchmark::State &state) {

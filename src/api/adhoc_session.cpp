@@ -7,14 +7,10 @@
 #include "wlan_service.h"
 
 DWORD StartAdhoc(WlanAdhocContext *context, WlanService &service) {
-  context->wiredReplies.store(0, std::memory_order_relaxed);
-  context->wirelessReplies.store(0, std::memory_order_relaxed);
   context->adhocStarted = 0;
 
-  // On return the receiving thread has been joined, so the counters are final.
-  ProbeForAgents(context);
-  if (context->wiredReplies.load(std::memory_order_relaxed) != 0 ||
-      context->wirelessReplies.load(std::memory_order_relaxed) != 0)
+  const ProbeAnswer answer = ProbeForAgents();
+  if (answer.AgentAnswered())
     return ERROR_SUCCESS;
 
   // Marked before any Native Wifi call, and kept whatever the switch returns:

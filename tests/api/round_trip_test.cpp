@@ -182,7 +182,6 @@ TEST_F(RoundTripTest, AnAgentAnswersAndNothingIsTouched) {
   EXPECT_EQ(result, 0u);
   const WlanAdhocContext &inside = Inside(context);
   EXPECT_EQ(inside.adhocStarted, 0u);
-  EXPECT_EQ(inside.wirelessReplies.load(), 1u);
   EXPECT_EQ(InterfaceState(), "connected on 'home'");
   EXPECT_FALSE(SettingsText());
 
