@@ -1,6 +1,6 @@
 // The probe's receive path: parsing one reply, and counting replies under a
 // flood beside a bare receive loop that only counts datagrams. The goal is
-// for the prober to count at least 90% of what the bare loop receives per
+// for the prober to count at least 95% of what the bare loop receives per
 // second.
 //
 // Counters: "bare_per_s" and "prober_per_s" are datagrams counted per second
@@ -28,11 +28,12 @@
 #include <string>
 #include <thread>
 
-#include "wlan_adhoc_context.h"
+#include "ace_session.h"
 #include "bench_network.h"
 #include "netns_listener.h"
 #include "agent_prober.h"
 #include "probe_datagram.h"
+#include "received_datagram.h"
 
 namespace {
 
@@ -54,6 +55,32 @@ void BM_ParseAgentReply(benchmark::State &state) {
   state.SetLabel(reply.size() > 20 ? "512 bytes" : reply);
 }
 BENCHMARK(BM_ParseAgentReply)->DenseRange(0, 3);
+
+// What the receiving thread does with one reply once the receive is done:
+// parse it, convert its free text and count it. The flood below measures the
+// same work with the socket's; this part alone is steady on a busy machine.
+void BM_HandleReceivedDatagram(benchmark::State &state) {
+  static const std::string replies[] = {
+      "1,0,flood",
+      "1,1,caf\xC3\xA9 \xE2\x82\xAC",
+      "1,0,a\xFF" "b",
+      "7,0," + std::string(508, 'x'), // a full 512-byte buffer
+  };
+  const std::string &reply = replies[state.range(0)];
+  const ACE_INET_Addr sender(static_cast<u_short>(40000), static_cast<ACE_UINT32>(INADDR_LOOPBACK));
+  ReplyCounters counters;
+  ReceiveBuffer datagram;
+  reply.copy(datagram, reply.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(HandleReceivedDatagram(
+        datagram, static_cast<ssize_t>(reply.size()), sender, OnAgentReply, &counters));
+  }
+  state.SetLabel(state.range(0) == 0   ? "1,0,flood"
+                 : state.range(0) == 1 ? "non-ASCII"
+                 : state.range(0) == 2 ? "invalid UTF-8"
+                                       : "512 bytes");
+}
+BENCHMARK(BM_HandleReceivedDatagram)->DenseRange(0, 3);
 
 // Datagrams per flood: bounded, and enough for about a second of sending.
 constexpr int FLOOD_DATAGRAMS = 200000;
@@ -202,13 +229,18 @@ FloodResult MeasureBareLoop() {
 }
 
 // A whole probe, its replies flooding in over loopback to the port that the
-// probe came from.
+// probe came from. The probe's steps as ProbeForAgents takes them, with the
+// counters where the measure can watch them while the probe runs.
 FloodResult MeasureProber() {
   fenmark::test::NetnsListener agent(fenmark::bench::FloodPair(), PROBE_PORT);
-  WlanAdhocContext context;
+  ReplyCounters counters;
   std::thread probe([&] {
     PinCallingThread(PinnedForFlood::RECEIVING_CPU);
-    ProbeForAgents(&context);
+    const AceSession ace;
+    Agent_Prober prober;
+    prober.Open(&counters);
+    WaitForRepliesToSettle(counters);
+    prober.Close();
   });
   const auto probes = agent.Collect(50ms);
   if (probes.empty()) {
@@ -226,11 +258,11 @@ FloodResult MeasureProber() {
   const Clock::time_point start = Clock::now();
   Flood(probes.front().sourcePort);
   const Clock::time_point last =
-      LastChange([&] { return context.wiredReplies.load(std::memory_order_relaxed); });
+      LastChange([&] { return counters.wiredReplies.load(std::memory_order_relaxed); });
   // The thread waits for the close for a good half second more.
   const double cpuSeconds = CpuSeconds(receiving) - cpuStart;
   probe.join();
-  return Rate(static_cast<double>(context.wiredReplies.load()), start, last, cpuSeconds);
+  return Rate(static_cast<double>(counters.Read().wiredReplies), start, last, cpuSeconds);
 }
 
 void BM_ReceivePathUnderFlood(benchmark::State &state) {

@@ -70,9 +70,11 @@ void SummaryReporter::Finalize() {
     };
     if (name.rfind("BM_ParseAgentReply", 0) == 0) {
       Line("ParseAgentReply, " + f.label, Format("%.1f ", f.realTime) + f.unit + " per call", "");
+    } else if (name.rfind("BM_HandleReceivedDatagram", 0) == 0) {
+      Line("one reply handled, " + f.label, Format("%.1f ", f.realTime) + f.unit, "");
     } else if (name == "BM_ReceivePathUnderFlood") {
       Line("replies counted per CPU second, prober/bare",
-           Format("%.0f %%", 100 * counter("capacity_ratio")), ">= 90 %");
+           Format("%.0f %%", 100 * counter("capacity_ratio")), ">= 95 %");
       Line("  prober, bare (per CPU second)",
            Format("%.0f", counter("prober_capacity_per_s")) +
                Format(" / %.0f", counter("bare_capacity_per_s")),

@@ -3,7 +3,6 @@
 #include "agent_prober.h"
 #include "adhoc_restore.h"
 #include "adhoc_switch.h"
-#include "wlan_adhoc_context.h"
 #include "wlan_service.h"
 
 namespace {
@@ -28,18 +27,11 @@ DWORD TakeOverUnfinishedSwitch(SwitchOwnership &ownership, bool &found) {
   return ERROR_SUCCESS;
 }
 
-bool AnAgentAnswered() {
-  WlanAdhocContext replies;
-  // On return the receiving thread has been joined, so the counters are final.
-  ProbeForAgents(&replies);
-  return replies.wiredReplies.load(std::memory_order_relaxed) != 0 ||
-         replies.wirelessReplies.load(std::memory_order_relaxed) != 0;
-}
-
 } // namespace
 
 DWORD StartAdhoc(AdhocSession &session, WlanService &service, const AdhocPacing &pacing) {
-  return StartAfterProbe(session, service, AnAgentAnswered(), pacing);
+  // On return the receiving thread has been joined: the answer is final.
+  return StartAfterProbe(session, service, ProbeForAgents().AgentAnswered(), pacing);
 }
 
 DWORD StartAfterProbe(AdhocSession &session, WlanService &service, bool agentAnswered,

@@ -15,8 +15,8 @@
 
 Agent_Prober::~Agent_Prober() { Close(); }
 
-void Agent_Prober::Open(WlanAdhocContext *context) {
-  userData = context;
+void Agent_Prober::Open(ReplyCounters *counters) {
+  userData = counters;
   port = PROBE_PORT;
   replyCallback = OnAgentReply;
 

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cstddef>
 
+#include "probe_answer.h"
+#include "reply_counters.h"
 #include "win32.h"
-
-struct WlanAdhocContext;
 
 // link flag, free text (UTF-16, or null), peer IPv4 address in host byte
 // order, user data.
@@ -24,7 +24,8 @@ public:
   Agent_Prober &operator=(const Agent_Prober &) = delete;
   ~Agent_Prober();
 
-  void Open(WlanAdhocContext *context);
+  // Counts replies into counters, which must outlive the prober.
+  void Open(ReplyCounters *counters);
   void BroadcastProbe();
   void Close();
 
@@ -49,14 +50,15 @@ private:
   bool closed = false;
 };
 
-// Runs one whole probe for the context: on return the receiving thread has
-// ended and the context's reply counters are final.
-void ProbeForAgents(WlanAdhocContext *context);
+// Runs one whole probe: broadcasts, waits for the replies to settle, and
+// returns what was counted once the receiving thread has ended.
+ProbeAnswer ProbeForAgents();
 
-// Returns once the context's reply counters have stopped changing, and
-// after at most 33 pauses of 300 ms however they change.
-void WaitForRepliesToSettle(WlanAdhocContext *context);
+// Returns once the counters have stopped changing, and after at most 33
+// pauses of 300 ms however they change.
+void WaitForRepliesToSettle(const ReplyCounters &counters);
 
-// Counts a reply into the context that userData points to.
+// The prober's callback: counts a reply into the ReplyCounters that
+// userData points to.
 void OnAgentReply(DWORD linkFlag, const WCHAR *text, DWORD peerAddress,
                   void *userData);

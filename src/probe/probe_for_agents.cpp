@@ -1,6 +1,5 @@
 #include <atomic>
 
-#include "wlan_adhoc_context.h"
 #include "ace_session.h"
 #include "agent_prober.h"
 
@@ -16,32 +15,37 @@ constexpr int QUIET_POLLS_TO_SETTLE = 3;
 // counters do: 33 sleeps of 300 ms, under 10 s from the first poll.
 constexpr int MAX_SLEEPS_WHILE_SETTLING = 33;
 
+bool SameCounts(const ProbeAnswer &a, const ProbeAnswer &b) {
+  return a.wiredReplies == b.wiredReplies && a.wirelessReplies == b.wirelessReplies;
+}
+
 } // namespace
 
-void ProbeForAgents(WlanAdhocContext *context) {
-  // Declared first, so ACE outlives the prober's socket and thread.
+ProbeAnswer ProbeForAgents() {
+  // Declared before the prober, so that ACE and the counters outlive its
+  // socket and the thread that writes them.
   const AceSession ace;
+  ReplyCounters counters;
   Agent_Prober prober;
   // Whatever the opening achieved, the wait and the close follow: the
   // counters then simply stay at 0.
-  prober.Open(context);
-  WaitForRepliesToSettle(context);
+  prober.Open(&counters);
+  WaitForRepliesToSettle(counters);
+  // The close joins the receiving thread: the counts are final.
   prober.Close();
+  return counters.Read();
 }
 
-void WaitForRepliesToSettle(WlanAdhocContext *context) {
-  DWORD lastWired = 0;
-  DWORD lastWireless = 0;
+void WaitForRepliesToSettle(const ReplyCounters &counters) {
+  ProbeAnswer last;
   int quietPolls = 0;
   for (int sleeps = 0;; ++sleeps) {
-    const DWORD wired = context->wiredReplies.load(std::memory_order_relaxed);
-    const DWORD wireless = context->wirelessReplies.load(std::memory_order_relaxed);
-    if (wired == lastWired && wireless == lastWireless) {
+    const ProbeAnswer now = counters.Read();
+    if (SameCounts(now, last)) {
       if (++quietPolls >= QUIET_POLLS_TO_SETTLE)
         return;
     } else {
-      lastWired = wired;
-      lastWireless = wireless;
+      last = now;
       quietPolls = 0;
     }
     if (sleeps == MAX_SLEEPS_WHILE_SETTLING)
@@ -51,11 +55,11 @@ void WaitForRepliesToSettle(WlanAdhocContext *context) {
 }
 
 void OnAgentReply(DWORD linkFlag, const WCHAR *, DWORD, void *userData) {
-  auto *context = static_cast<WlanAdhocContext *>(userData);
-  // Only the receiving thread writes the counters; the polling thread needs
+  auto *counters = static_cast<ReplyCounters *>(userData);
+  // Only the receiving thread writes the counters; the waiting thread needs
   // whole, current values, nothing more.
   if (linkFlag == 0)
-    context->wiredReplies.fetch_add(1, std::memory_order_relaxed);
+    counters->wiredReplies.fetch_add(1, std::memory_order_relaxed);
   else if (linkFlag == 1)
-    context->wirelessReplies.fetch_add(1, std::memory_order_relaxed);
+    counters->wirelessReplies.fetch_add(1, std::memory_order_relaxed);
 }

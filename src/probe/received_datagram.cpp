@@ -1,5 +1,7 @@
 #include "received_datagram.h"
 
+#include <iterator>
+
 #include "datagram_receive.h"
 #include "probe_datagram.h"
 
@@ -11,12 +13,12 @@ void DeliverReply(const char *datagram, DWORD peerAddress,
   if (!replyCallback)
     return;
   // Each byte of UTF-8 gives at most one UTF-16 unit, so the text of any
-  // datagram that fit fits here: no reply waits for the heap, or fails on it.
+  // datagram that fit fits here, terminator included: the text is converted
+  // once, straight into this array, with no length asked for first, and no
+  // reply waits for the heap or fails on it.
   WCHAR text[Agent_Prober::RECEIVE_CAPACITY + 1];
-  const int length = MultiByteToWideChar(CP_UTF8, 0, reply.freeText, -1, nullptr, 0);
-  const bool converted =
-      length >= 1 && length <= static_cast<int>(Agent_Prober::RECEIVE_CAPACITY + 1) &&
-      MultiByteToWideChar(CP_UTF8, 0, reply.freeText, -1, text, length) >= 1;
+  const bool converted = MultiByteToWideChar(CP_UTF8, 0, reply.freeText, -1, text,
+                                             static_cast<int>(std::size(text))) >= 1;
   replyCallback(reply.linkFlag, converted ? text : nullptr, peerAddress, userData);
 }
 

@@ -2,9 +2,8 @@
 // UTF-8. The stand-in keeps no thread's last error: its callers only look at
 // the result, and 0 is failure whatever the reason (an unsupported code page
 // or flag, a bad argument, or an output that is too small).
-#include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "text_convert.h"
@@ -35,12 +34,12 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteS
   const std::size_t bytes = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1
                                               : static_cast<std::size_t>(cbMultiByte);
   // The one conversion, and so its policy: invalid sequences become U+FFFD.
-  const std::u16string wide =
-      fenmark::platform::Utf8ToUtf16(std::string_view(lpMultiByteStr, bytes));
-  if (cchWideChar == 0)
-    return static_cast<int>(wide.size());
-  if (static_cast<std::size_t>(cchWideChar) < wide.size())
+  // It writes straight into the caller's array; a length query writes
+  // nothing.
+  const std::size_t capacity = static_cast<std::size_t>(cchWideChar);
+  const std::size_t units = fenmark::platform::Utf8ToUtf16(
+      std::string_view(lpMultiByteStr, bytes), lpWideCharStr, capacity);
+  if (capacity != 0 && capacity < units)
     return 0;
-  std::copy(wide.begin(), wide.end(), lpWideCharStr);
-  return static_cast<int>(wide.size());
+  return static_cast<int>(units);
 }

@@ -1,5 +1,7 @@
 #include "text_convert.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 #include <utf8.h>
@@ -18,22 +20,71 @@ void Report(bool *replaced, bool value) {
     *replaced = value;
 }
 
+// Writes the units that fit into an array and counts them all, so that one
+// pass both converts and tells the length.
+class BoundedUnits {
+public:
+  using iterator_category = std::output_iterator_tag;
+  using value_type = void;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = void;
+
+  BoundedUnits(char16_t *output, std::size_t capacity, std::size_t *units)
+      : output_(output), capacity_(capacity), units_(units) {}
+  BoundedUnits &operator*() { return *this; }
+  BoundedUnits &operator=(char16_t unit) {
+    if (*units_ < capacity_)
+      output_[*units_] = unit;
+    ++*units_;
+    return *this;
+  }
+  BoundedUnits &operator++() { return *this; }
+  BoundedUnits operator++(int) { return *this; }
+
+private:
+  char16_t *output_;
+  std::size_t capacity_;
+  std::size_t *units_;
+};
+
+bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// Writes text's UTF-16 through output and returns whether anything was
+// replaced. A leading run of ASCII, most texts whole, is the same units
+// in UTF-16 and is copied as it is. The rest, valid in the usual case, is
+// checked once and then converted where it lies, without checking each
+// sequence again; invalid text is first made valid, with U+FFFD in place of
+// each invalid sequence.
+template <typename Output> bool Widen(std::string_view text, Output output) {
+  const std::size_t ascii = static_cast<std::size_t>(
+      std::find_if_not(text.begin(), text.end(), IsAscii) - text.begin());
+  output = std::copy(text.begin(), text.begin() + ascii, output);
+  text.remove_prefix(ascii);
+  if (utf8::is_valid(text.begin(), text.end())) {
+    utf8::unchecked::utf8to16(text.begin(), text.end(), output);
+    return false;
+  }
+  std::string valid;
+  utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid), REPLACEMENT);
+  utf8::unchecked::utf8to16(valid.begin(), valid.end(), output);
+  return true;
+}
+
 } // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text, bool *replaced) {
   std::u16string wide;
-  // Valid text, the usual case, is converted where it lies.
-  if (utf8::is_valid(text.begin(), text.end())) {
-    utf8::utf8to16(text.begin(), text.end(), std::back_inserter(wide));
-    Report(replaced, false);
-    return wide;
-  }
-  std::string valid;
-  utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid),
-                        REPLACEMENT);
-  utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(wide));
-  Report(replaced, true);
+  wide.reserve(text.size());
+  Report(replaced, Widen(text, std::back_inserter(wide)));
   return wide;
+}
+
+std::size_t Utf8ToUtf16(std::string_view text, char16_t *output, std::size_t capacity,
+                        bool *replaced) {
+  std::size_t units = 0;
+  Report(replaced, Widen(text, BoundedUnits(output, capacity, &units)));
+  return units;
 }
 
 // utfcpp refuses a lone surrogate outright; the platform writes U+FFFD in

@@ -15,12 +15,21 @@
 // anything was replaced.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace fenmark::platform {
 
 std::u16string Utf8ToUtf16(std::string_view text, bool *replaced = nullptr);
+
+// The same conversion into a caller's array of `capacity` units, asking no
+// heap for valid text: returns how many units the whole text takes, and
+// output holds all of them only when that is at most capacity. A null output
+// with no capacity asks for the length alone. Each byte gives at most one
+// unit, so text.size() units always suffice.
+std::size_t Utf8ToUtf16(std::string_view text, char16_t *output, std::size_t capacity,
+                        bool *replaced = nullptr);
 std::string Utf16ToUtf8(std::u16string_view text, bool *replaced = nullptr);
 
 std::u16string FromWide(const char16_t *text); // null gives the empty string

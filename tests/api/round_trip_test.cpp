@@ -5,7 +5,7 @@
 // round trips that both builds run (the plain switch and way back, names an
 // INI value would mangle, no interface, a null stop) are in
 // host_round_trip_test.cpp; these need what only this build has: the
-// context's record, the service's variants, the environment and the file
+// service's variants, the environment and the file
 // system to break. The order of the calls behind each path is pinned once,
 // in the switch's and the restore's tables.
 #include <cstdlib>
@@ -20,7 +20,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "wlan_adhoc_context.h"
 #include "block_ledger.h"
 #include "fenmark_library.h"
 #include "probe_netns_fixture.h"
@@ -33,11 +32,6 @@ namespace {
 using testing::ElementsAre;
 using Json = nlohmann::json;
 
-// The record behind the opaque type, for the tests' eyes only: the context
-// comes first, the service that travels beside it after.
-const WlanAdhocContext &Inside(const FenmarkContext *context) {
-  return *reinterpret_cast<const WlanAdhocContext *>(context);
-}
 
 Json HomeInterface(const char *state = "connected") {
   return {{"description", "Simulated wireless adapter"},
@@ -144,7 +138,6 @@ TEST_F(RoundTripTest, AdhocNetworkAlreadyConnected) {
   uint32_t result = 0;
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, 1230u);
-  EXPECT_EQ(Inside(context).adhocStarted, 1u);
   EXPECT_EQ(InterfaceState(), "ad_hoc_network_formed on 'qevadhoc'");
   EXPECT_THAT(ChangingCalls(), ElementsAre()) << "the start changes nothing";
   EXPECT_EQ(SettingsText(), "[wlan]\nold_profile_name=home\n") << "not written";
@@ -180,9 +173,6 @@ TEST_F(RoundTripTest, AnAgentAnswersAndNothingIsTouched) {
   uint32_t result = 99;
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, 0u);
-  const WlanAdhocContext &inside = Inside(context);
-  EXPECT_EQ(inside.adhocStarted, 0u);
-  EXPECT_EQ(inside.wirelessReplies.load(), 1u);
   EXPECT_EQ(InterfaceState(), "connected on 'home'");
   EXPECT_FALSE(SettingsText());
 
@@ -201,7 +191,6 @@ TEST_F(RoundTripTest, RepliesWithLinkFlagTwoDoNotStopTheSwitch) {
   uint32_t result = 99;
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, 0u);
-  EXPECT_EQ(Inside(context).adhocStarted, 1u);
   EXPECT_EQ(InterfaceState(), "ad_hoc_network_formed on 'qevadhoc'");
   ASSERT_TRUE(Agent().WaitForLine("probe from", std::chrono::seconds(5)))
       << "the agent saw the probe";
@@ -214,7 +203,6 @@ struct NoApiCase {
   const char *name;
   bool agentAnswers;
   uint32_t startResult;
-  DWORD adhocStarted;
   uint32_t stopResult;
 };
 
@@ -235,14 +223,12 @@ TEST_P(NoApiTest, StillProbesAndReportsTheMissingApi) {
   FenmarkContext *context = library_.start(&result);
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(result, c.startResult);
-  const WlanAdhocContext &inside = Inside(context);
-  EXPECT_EQ(inside.adhocStarted, c.adhocStarted);
   EXPECT_EQ(Stop(context), c.stopResult);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoApiTest,
-                         testing::Values(NoApiCase{"AgentAnswers", true, 0, 0, 0},
-                                         NoApiCase{"NoAgent", false, 126, 1, 126}),
+                         testing::Values(NoApiCase{"AgentAnswers", true, 0, 0},
+                                         NoApiCase{"NoAgent", false, 126, 126}),
                          [](const auto &param) { return std::string(param.param.name); });
 
 // The user's network comes first. Each row is a way a switch or a restore
@@ -318,7 +304,6 @@ TEST_P(FailureRowTest, TheUserKeepsTheirNetwork) {
   uint32_t result = 99;
   FenmarkContext *context = Start(result);
   EXPECT_EQ(result, row.startResult);
-  EXPECT_EQ(Inside(context).adhocStarted, 1u);
   if (row.settle)
     sim_->Settle();
   EXPECT_EQ(InterfaceState(), row.afterStart);

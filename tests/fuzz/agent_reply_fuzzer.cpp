@@ -1,8 +1,8 @@
 // One datagram through the receiving thread's handling, as the receive
 // leaves it: at most 512 bytes in the buffer and the datagram's whole length
 // reported, so that inputs longer than the buffer are over-long datagrams.
-// The reply is parsed, its free text converted to UTF-16 and counted into a
-// context by OnAgentReply. Besides the sanitizers' findings, a handling that
+// The reply is parsed, its free text converted to UTF-16 and counted into
+// the probe's counters by OnAgentReply. Besides the sanitizers' findings, a handling that
 // disagrees with the reply rules aborts.
 #include <algorithm>
 #include <cstddef>
@@ -13,7 +13,6 @@
 
 #include <ace/INET_Addr.h>
 
-#include "wlan_adhoc_context.h"
 #include "text_convert.h"
 #include "agent_prober.h"
 #include "probe_datagram.h"
@@ -31,7 +30,7 @@ void Require(bool condition) {
 
 struct Delivery {
   int calls = 0;
-  WlanAdhocContext context;
+  ReplyCounters counters;
   // What the callback should see for the datagram under test.
   AgentReply expected{};
 };
@@ -47,7 +46,7 @@ void CheckAndCount(DWORD linkFlag, const WCHAR *text, DWORD peerAddress, void *u
   const std::u16string wide(text);
   Require(wide.size() <= CAPACITY);
   Require(wide == fenmark::platform::Utf8ToUtf16(delivery.expected.freeText));
-  OnAgentReply(linkFlag, text, peerAddress, &delivery.context);
+  OnAgentReply(linkFlag, text, peerAddress, &delivery.counters);
 }
 
 } // namespace
@@ -73,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const bool fits = size <= CAPACITY;
   Require(delivery.calls == (fits ? 1 : 0));
   const DWORD flag = delivery.expected.linkFlag;
-  Require(delivery.context.wiredReplies.load() == (fits && flag == 0 ? 1u : 0u));
-  Require(delivery.context.wirelessReplies.load() == (fits && flag == 1 ? 1u : 0u));
+  const ProbeAnswer answer = delivery.counters.Read();
+  Require(answer.wiredReplies == (fits && flag == 0 ? 1u : 0u));
+  Require(answer.wirelessReplies == (fits && flag == 1 ? 1u : 0u));
   return 0;
 }

@@ -42,6 +42,7 @@ TEST_F(AgentProbeTest, NoAgentCountsNothingAndLogsTheEndedReceive) {
   // would be an empty (wired) reply.
   EXPECT_EQ(outcome.wired, 0u);
   EXPECT_EQ(outcome.wireless, 0u);
+  EXPECT_FALSE(outcome.answered);
   EXPECT_GE(outcome.elapsed, 550ms) << "three polls, two sleeps of 300 ms";
 
   const auto records = log.Records();
@@ -61,6 +62,8 @@ struct RepliesCase {
   std::vector<std::string> replies;
   DWORD wired;
   DWORD wireless;
+  // What the start goes by: whether any agent answered.
+  bool answered;
 };
 
 void PrintTo(const RepliesCase &c, std::ostream *out) { *out << c.name; }
@@ -82,6 +85,7 @@ TEST_P(AgentRepliesTest, CountsByLinkFlag) {
 
   EXPECT_EQ(outcome.wired, GetParam().wired);
   EXPECT_EQ(outcome.wireless, GetParam().wireless);
+  EXPECT_EQ(outcome.answered, GetParam().answered);
   // The agent saw the probe as it was sent, from the library's address.
   const auto line = Agent().ReadLine(5s);
   ASSERT_TRUE(line.has_value());
@@ -95,15 +99,17 @@ TEST_P(AgentRepliesTest, CountsByLinkFlag) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, AgentRepliesTest,
     testing::Values(
-        RepliesCase{"Wireless", {"1,1,agent"}, 0, 1},
-        RepliesCase{"FlagTwoCountsNowhere", {"1,2,x"}, 0, 0},
-        RepliesCase{"EmptyAndPlainWordAreWired", {"", "hello"}, 2, 0},
-        RepliesCase{"ExactlyFullBufferIsParsedWhole", {ReplyOfLength(512)}, 0, 1},
+        RepliesCase{"Wireless", {"1,1,agent"}, 0, 1, true},
+        RepliesCase{"FlagTwoCountsNowhere", {"1,2,x"}, 0, 0, false},
+        RepliesCase{"EmptyAndPlainWordAreWired", {"", "hello"}, 2, 0, true},
+        RepliesCase{"ExactlyFullBufferIsParsedWhole", {ReplyOfLength(512)}, 0, 1, true},
         // The over-long reply would count as wired if it were cut to fit;
         // the reply behind it shows that the thread went on receiving.
         RepliesCase{"OverlongIsDroppedAndReceivingGoesOn",
-                    {ReplyOfLength(513), "1,1,agent"}, 0, 1},
-        RepliesCase{"MuchTooLongIsDroppedToo", {std::string(1400, 'x'), ""}, 1, 0}),
+                    {ReplyOfLength(513), "1,1,agent"}, 0, 1, true},
+        RepliesCase{"MuchTooLongIsDroppedToo", {std::string(1400, 'x'), ""}, 1, 0, true},
+        // Only an over-long reply: nothing was read, so nobody answered.
+        RepliesCase{"OnlyOverlongIsNoAnswer", {ReplyOfLength(513)}, 0, 0, false}),
     [](const testing::TestParamInfo<RepliesCase> &row) { return row.param.name; });
 
 TEST_F(AgentProbeTest, SteadyStreamKeepsTheWaitGoing) {

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "wlan_adhoc_context.h"
 #include "agent_prober.h"
 
 namespace fenmark::test {
@@ -50,11 +49,10 @@ ProbeOutcome RunProbe() {
     ADD_FAILURE() << "refusing to probe from the machine's own network";
     return {};
   }
-  WlanAdhocContext context;
   const auto start = std::chrono::steady_clock::now();
-  ProbeForAgents(&context);
+  const ProbeAnswer answer = ProbeForAgents();
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  return {context.wiredReplies.load(), context.wirelessReplies.load(),
+  return {answer.wiredReplies, answer.wirelessReplies, answer.AgentAnswered(),
           std::chrono::duration_cast<std::chrono::milliseconds>(elapsed)};
 }
 

@@ -46,6 +46,7 @@ private:
 struct ProbeOutcome {
   DWORD wired = 0;
   DWORD wireless = 0;
+  bool answered = false;
   std::chrono::milliseconds elapsed{0};
 };
 

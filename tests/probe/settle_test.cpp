@@ -7,13 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "wlan_adhoc_context.h"
 #include "agent_prober.h"
 
 namespace {
 
 struct Scenario {
-  WlanAdhocContext *context = nullptr;
+  ReplyCounters *counters = nullptr;
   // Counters (wired, wireless) as each poll finds them; the last values
   // stay once the list is used up.
   std::vector<std::pair<DWORD, DWORD>> polls;
@@ -27,21 +26,21 @@ void ShowPoll(Scenario &scenario, std::size_t poll) {
   if (scenario.polls.empty())
     return;
   const auto &[wired, wireless] = scenario.polls[std::min(poll, scenario.polls.size() - 1)];
-  scenario.context->wiredReplies.store(wired, std::memory_order_relaxed);
-  scenario.context->wirelessReplies.store(wireless, std::memory_order_relaxed);
+  scenario.counters->wiredReplies.store(wired, std::memory_order_relaxed);
+  scenario.counters->wirelessReplies.store(wireless, std::memory_order_relaxed);
 }
 
 // Sleeps taken before the wait returned, or -1 when it did not return within
 // a hundred polls.
 int SleepsUntilSettled(const std::vector<std::pair<DWORD, DWORD>> &polls,
                        std::vector<DWORD> *pauses = nullptr) {
-  WlanAdhocContext context;
-  Scenario scenario{&context, polls, 0, {}};
+  ReplyCounters counters;
+  Scenario scenario{&counters, polls, 0, {}};
   ShowPoll(scenario, 0);
   current = &scenario;
   int sleeps = -1;
   try {
-    WaitForRepliesToSettle(&context);
+    WaitForRepliesToSettle(counters);
     sleeps = scenario.sleeps;
   } catch (int) {
   }

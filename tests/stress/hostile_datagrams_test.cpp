@@ -8,7 +8,7 @@
 // full, and that socket is the library's own, with the system's default
 // size. So the sender never gets far ahead of the receiving thread: after
 // each small batch (at most 64 KiB, or one larger datagram alone) it sends a
-// good reply and waits until the context's counters show everything sent so
+// good reply and waits until the probe's counters show everything sent so
 // far. The socket reads in order, so once the good reply is counted every
 // datagram before it has been taken, and a datagram that was lost anyway
 // would leave the counters short for good: the test then fails, saying how
@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "ace_log_capture.h"
-#include "wlan_adhoc_context.h"
 #include "hostile_traffic.h"
 #include "agent_prober.h"
 #include "probe_datagram.h"
@@ -85,8 +84,8 @@ long SocketDrops(std::uint16_t localPort) {
 // counters are held against.
 class HostileSender {
 public:
-  HostileSender(int socket, const WlanAdhocContext &context)
-      : socket_(socket), context_(context), thread_([this] { Run(); }) {}
+  HostileSender(int socket, const ReplyCounters &counters)
+      : socket_(socket), counters_(counters), thread_([this] { Run(); }) {}
   HostileSender(const HostileSender &) = delete;
   HostileSender &operator=(const HostileSender &) = delete;
   ~HostileSender() { Join(); }
@@ -169,9 +168,9 @@ private:
     while (!CountersCaughtUp()) {
       if (Clock::now() > giveUp) {
         failure_ = "the counters stopped short after " + std::to_string(hostileSent_) +
-                   " hostile datagrams: wired " + std::to_string(context_.wiredReplies.load()) +
+                   " hostile datagrams: wired " + std::to_string(counters_.wiredReplies.load()) +
                    " of " + std::to_string(expected_.wired) + ", wireless " +
-                   std::to_string(context_.wirelessReplies.load()) + " of " +
+                   std::to_string(counters_.wirelessReplies.load()) + " of " +
                    std::to_string(expected_.wireless) + "; the prober's socket dropped " +
                    std::to_string(SocketDrops(ntohs(prober_.sin_port)));
         return;
@@ -181,12 +180,12 @@ private:
   }
 
   bool CountersCaughtUp() const {
-    return context_.wiredReplies.load(std::memory_order_relaxed) == expected_.wired &&
-           context_.wirelessReplies.load(std::memory_order_relaxed) == expected_.wireless;
+    const ProbeAnswer now = counters_.Read();
+    return now.wiredReplies == expected_.wired && now.wirelessReplies == expected_.wireless;
   }
 
   int socket_;
-  const WlanAdhocContext &context_;
+  const ReplyCounters &counters_;
   sockaddr_in prober_{};
   // Made but not yet sent, as it did not fit the last batch; the traffic
   // makes the next one only once this is gone.
@@ -226,19 +225,20 @@ TEST_F(HostileDatagramsTest, CountsExactlyWhatTheRulesCountAndEndsAsUsual) {
   // The prober runs for as long as the barrage lasts: the start's wait for
   // replies ends after at most 10 s, which says nothing of how the receive
   // copes, so the test holds the probe open itself and then closes it.
-  WlanAdhocContext context;
-  HostileSender sender(agent.Get(), context);
+  ReplyCounters counters;
+  HostileSender sender(agent.Get(), counters);
   {
     Agent_Prober prober;
-    prober.Open(&context);
+    prober.Open(&counters);
     sender.Join();
     prober.Close();
   }
 
   ASSERT_EQ(sender.Failure(), "");
   EXPECT_EQ(sender.HostileSent(), HOSTILE_DATAGRAMS);
-  EXPECT_EQ(context.wiredReplies.load(), sender.Expected().wired);
-  EXPECT_EQ(context.wirelessReplies.load(), sender.Expected().wireless);
+  const ProbeAnswer answer = counters.Read();
+  EXPECT_EQ(answer.wiredReplies, sender.Expected().wired);
+  EXPECT_EQ(answer.wirelessReplies, sender.Expected().wireless);
   // The barrage reached both sides of the buffer's edge in numbers.
   EXPECT_GT(sender.Expected().overlong, 10000u);
   EXPECT_GT(sender.Expected().wired + sender.Expected().wireless,
@@ -250,8 +250,8 @@ TEST_F(HostileDatagramsTest, CountsExactlyWhatTheRulesCountAndEndsAsUsual) {
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
   std::cout << "hostile datagrams: " << sender.HostileSent() << " ("
             << sender.Expected().overlong << " over-long), good replies: " << sender.GoodSent()
-            << ", counted wired " << context.wiredReplies.load() << ", wireless "
-            << context.wirelessReplies.load() << "\n";
+            << ", counted wired " << answer.wiredReplies << ", wireless "
+            << answer.wirelessReplies << "\n";
 }
 
 } // namespace

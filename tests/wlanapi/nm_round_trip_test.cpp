@@ -18,11 +18,9 @@
 #include <gtest/gtest.h>
 
 #include "fenmark_library.h"
-#include "wlan_adhoc_context.h"
 #include "private_bus.h"
 #include "probe_netns_fixture.h"
 #include "scratch_directory.h"
-#include "wlan_adhoc_context.h"
 
 namespace fenmark::test {
 namespace {
@@ -257,10 +255,6 @@ protected:
   std::unique_ptr<MockNetworkManager> mock_;
 };
 
-// The record behind the opaque type, for the test's eyes only.
-const WlanAdhocContext &Inside(const FenmarkContext *context) {
-  return *reinterpret_cast<const WlanAdhocContext *>(context);
-}
 
 // The module that the start bound is the one beside libFenmark.so.
 bool LoadedBesideTheLibrary() {
@@ -289,7 +283,6 @@ TEST_P(NmRoundTripTest, StartAndStop) {
     EXPECT_NE(result, 0u);
   else
     EXPECT_EQ(result, row.startResult);
-  EXPECT_EQ(Inside(context).adhocStarted, 1u) << "no agent answered";
   EXPECT_TRUE(LoadedBesideTheLibrary());
   ExpectSeen(State(), row.afterStart, "after the start");
 
