@@ -4,6 +4,7 @@
 # directory for results, runs guest/stack.sh inside and checks what it wrote.
 # Prints "skipped: WHY" and exits 0 where the machine cannot run it.
 # Usage: run-vm.sh SOURCE_DIR BUILD_DIR
+# FENMARK_REALSTACK_ROWS=round_trip,host_killed runs only those rows.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${2:?usage: run-vm.sh SOURCE_DIR BUILD_DIR}
@@ -60,11 +61,13 @@ timeout --signal=KILL "${FENMARK_REALSTACK_TIMEOUT:-560}" qemu-system-x86_64 \
   "${accel[@]}" -smp 2 -m 2048 -nic none -display none -no-reboot \
   -serial "file:$work/console.log" -monitor none \
   -kernel "$vmlinuz" -initrd "$work/initramfs.cpio.gz" \
-  -append "console=ttyS0 panic=-1 loglevel=4 fenmark.stack=$here/guest/stack.sh fenmark.modules=$kernel_dir/lib/modules fenmark.build=$build fenmark.source=$1" \
+  -append "console=ttyS0 panic=-1 loglevel=4 fenmark.stack=$here/guest/stack.sh fenmark.modules=$kernel_dir/lib/modules fenmark.build=$build fenmark.rows=${FENMARK_REALSTACK_ROWS:-}" \
   -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap \
   -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot \
   -fsdev local,id=results,path="$results",security_model=none \
   -device virtio-9p-pci,fsdev=results,mount_tag=results || status=$?
 echo "realstack: the machine ran $((SECONDS - started)) s (QEMU exit $status)"
 
+# The start and the stop of the first row, in their parts.
+[[ -s $results/marks.txt ]] && python3 "$here/figures.py" "$results" | tee "$results/figures.txt"
 exec "$here/check-results.sh" "$results"

@@ -20,6 +20,19 @@ check() {
   fi
 }
 
+# known ROW WHAT WHY COMMAND...: a check that a known fault of the library
+# makes fail; recorded as "xfail" (or "xpass" once the fault is gone), so
+# that the run stays green and the fault stays in sight.
+known() {
+  local row=$1 what=$2 why=$3
+  shift 3
+  if "$@"; then
+    record "xpass $row $what (known fault gone? $why)"
+  else
+    record "xfail $row $what: $why; $(describe_wlan0)"
+  fi
+}
+
 # expect ROW WHAT ACTUAL WANTED
 expect() {
   if [[ $3 == "$4" ]]; then

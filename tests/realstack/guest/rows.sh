@@ -5,32 +5,61 @@
 host_program=$build/bin/fenmark_host
 library=$build/lib/libFenmark.so
 
-# host_start NAME: starts fenmark_host, which runs the start at once and the
-# stop when a line arrives on its input; returns once the start returned.
-# Sets HOST_PID, START_RESULT, START_SECONDS.
-host_start() {
+# host_launch NAME: starts fenmark_host, which runs the start at once and
+# the stop when a line arrives on its input. host_await_start returns once
+# the start returned, with START_RESULT and START_SECONDS.
+host_launch() {
+  HOST_ROW=$1
   HOST_LOG=$logs/$1.host.log
   mkfifo "/run/$1.in"
   exec 7<>"/run/$1.in"
-  local began
-  began=$(now)
+  START_BEGAN=$(now)
+  mark start_call "$START_BEGAN"
   USERPROFILE=/run/fenmark-user "$host_program" --library "$library" --quiet \
     <&7 >"$HOST_LOG" 2>&1 &
   HOST_PID=$!
-  wait_until 120 grep -q '^start: ' "$HOST_LOG"
-  START_SECONDS=$(since "$began")
-  START_RESULT=$(sed -n 's/^start: \([0-9]*\):.*/\1/p' "$HOST_LOG")
-  START_ENDED=$(now)
 }
+
+host_await_start() {
+  wait_until 120 grep -q '^start: ' "$HOST_LOG"
+  START_ENDED=$(now)
+  mark start_return "$START_ENDED"
+  START_SECONDS=$(since "$START_BEGAN")
+  START_RESULT=$(sed -n 's/^start: \([0-9]*\):.*/\1/p' "$HOST_LOG")
+}
+
+host_start() {
+  host_launch "$1"
+  host_await_start
+}
+
+# The supplicant scans in the background about 30 s after it joined a
+# network (bgscan), and a disconnect waits for that scan: NetworkManager then
+# takes up to 3 s to take wlan0 off home, longer than the start's grace (see
+# row_start_during_scan). A scan of our own just before a start puts the
+# next background scan 30 s away, so the other rows see what they test.
+settle_scans() { iw dev wlan0 scan >/dev/null 2>&1; }
+
+# The host dies: no stop, nothing more from it.
+host_kill() {
+  kill -KILL "$HOST_PID"
+  wait "$HOST_PID" 2>/dev/null
+  exec 7>&-
+  mark killed "$(now)"
+}
+
+mark() { echo "$HOST_ROW $1 $2" >>"$logs/marks.txt"; }
 
 host_stop() {
   local began
   began=$(now)
+  mark stop_call "$began"
   echo >&7
   wait_until 60 grep -q '^stop: ' "$HOST_LOG"
   STOP_SECONDS=$(since "$began")
   STOP_RESULT=$(sed -n 's/^stop: \([0-9]*\):.*/\1/p' "$HOST_LOG")
   STOP_ENDED=$(now)
+  mark stop_return "$STOP_ENDED"
   wait "$HOST_PID"
   exec 7>&-
 }
@@ -58,6 +87,7 @@ peer_reaches() { ip netns exec peer ping -c 1 -W 1 "$1" >/dev/null 2>&1; }
 # stop brings back exactly home and leaves no ad hoc connection.
 row_round_trip() {
   local row=round_trip address
+  settle_scans
   host_start $row
   # Read at once: the start's 0 must mean the network has formed already.
   local state_at_return type_at_return
@@ -89,10 +119,121 @@ row_round_trip() {
   expect $row "stop returns 0" "$STOP_RESULT" 0
   figure stop_call "$STOP_SECONDS"
   check $row "wlan0 is back on home, by UUID" wait_until 60 on_home
+  mark home_back "$(now)"
   figure home_back "$(since "$STOP_ENDED")"
   check $row "no ad hoc connection is left" no_adhoc_connection
 }
 
+# What NetworkManager shows of wlan0 and of the connections, for the notes.
+nm_view() {
+  echo "device $(device_state) on '$(nmcli -g GENERAL.CONNECTION device show wlan0 2>/dev/null)';" \
+    "kernel $(kernel_type) '$(kernel_ssid)'; ad hoc connections: [$(adhoc_connections | tr '\n' ' ')]"
+}
+
+# Neither connecting nor going away: 30 disconnected, 100 activated, 20
+# unavailable.
+device_at_rest() {
+  case "$(device_state)" in 20\ * | 30\ * | 100\ *) return 0 ;; *) return 1 ;; esac
+}
+
+# Ends a row on the user's state, whatever the row did.
+expect_user_state() {
+  check $1 "wlan0 ends on home, by UUID" wait_until 60 on_home
+  check $1 "no ad hoc connection is left" no_adhoc_connection
+}
+
+# Row 2: NetworkManager restarts between the start and the stop.
+row_networkmanager_restart() {
+  local row=nm_restart
+  settle_scans
+  host_start $row
+  expect $row "start returns 0" "$START_RESULT" 0
+  check $row "wlan0 is on the ad hoc network qevadhoc" on_adhoc
+  stop_networkmanager
+  note $row "NetworkManager stopped: kernel $(kernel_type) '$(kernel_ssid)'"
+  start_networkmanager
+  wait_until 60 nmcli general status >/dev/null 2>&1
+  sleep 2
+  wait_until 60 device_at_rest
+  note $row "NetworkManager back by itself: $(nm_view)"
+  host_stop
+  note $row "stop: $(grep '^stop: ' "$HOST_LOG")"
+  expect_user_state $row
+}
+
+# Row 3: the host dies between its start and its stop, and runs again.
+row_host_killed() {
+  local row=host_killed
+  settle_scans
+  host_start $row
+  expect $row "start returns 0" "$START_RESULT" 0
+  check $row "wlan0 is on the ad hoc network qevadhoc" on_adhoc
+  host_kill
+  sleep 10
+  note $row "10 s after the host died: $(nm_view)"
+  settle_scans
+  host_start ${row}_again
+  note $row "the next start: $(grep '^start: ' "$HOST_LOG"); $(nm_view)"
+  host_stop
+  note $row "the next stop: $(grep '^stop: ' "$HOST_LOG")"
+  expect_user_state $row
+}
+
+radio_switch() {
+  local index
+  index=$(cat /sys/class/net/wlan0/phy80211/rfkill*/index)
+  rfkill "$1" "$index"
+}
+adhoc_activating() {
+  [[ $(nmcli -g GENERAL.CONNECTION device show wlan0 2>/dev/null) == qevadhoc ]]
+}
+
+# Row 4: the radio is blocked while the ad hoc network forms; unblocked once
+# the start has returned.
+row_formation_fails() {
+  local row=formation_fails
+  settle_scans
+  host_launch $row
+  wait_until 60 adhoc_activating
+  sleep 1
+  radio_switch block
+  mark blocked "$(now)"
+  host_await_start
+  note $row "start: $(grep '^start: ' "$HOST_LOG"); $(nm_view)"
+  check $row "the start reports the failure" test "${START_RESULT:-0}" -ne 0
+  radio_switch unblock
+  known $row "wlan0 is back on home, by UUID, once the radio is back" \
+    "the start asked for home while the radio was blocked and nothing asks again" \
+    wait_until 40 on_home
+  host_stop
+  note $row "stop: $(grep '^stop: ' "$HOST_LOG")"
+  expect_user_state $row
+}
+
+# Row 5: the start meets a scan while it takes wlan0 off home. Scans are
+# asked for until NetworkManager logs the start's disconnect.
+row_start_during_scan() {
+  local row=start_during_scan lines tries=0
+  lines=$(wc -l <"$logs/NetworkManager.log")
+  host_launch $row
+  until tail -n +"$lines" "$logs/NetworkManager.log" | grep -q 'op="device-disconnect"'; do
+    ((tries++ >= 200)) && break
+    iw dev wlan0 scan trigger >/dev/null 2>&1
+    sleep 0.2
+  done
+  host_await_start
+  note $row "start: $(grep '^start: ' "$HOST_LOG"); $(nm_view)"
+  known $row "start returns 0" \
+    "the start reads home still going away after FENMARK_FORM_GRACE_MS as a failed attempt" \
+    test "$START_RESULT" = 0
+  host_stop
+  note $row "stop: $(grep '^stop: ' "$HOST_LOG")"
+  expect_user_state $row
+}
+
 run_rows() {
-  row_round_trip
+  local row
+  for row in ${FENMARK_ROWS:-round_trip networkmanager_restart host_killed formation_fails start_during_scan}; do
+    "row_$row"
+  done
 }

@@ -14,7 +14,11 @@ mkdir -p "$logs"
 ln -sf /proc/self/fd /dev/fd
 mkdir -p /dev/pts /dev/shm && mount -t devpts devpts /dev/pts && mount -t tmpfs shm /dev/shm
 
-build=$(tr ' ' '\n' </proc/cmdline | sed -n 's/^fenmark\.build=//p')
+param() { tr ' ' '\n' </proc/cmdline | sed -n "s/^fenmark\.$1=//p"; }
+build=$(param build)
+# A subset of the rows, comma-separated, for a quicker run by hand.
+rows=$(param rows)
+[[ -n $rows ]] && export FENMARK_ROWS=${rows//,/ }
 source "$here/checks.sh"
 source "$here/rows.sh"
 
