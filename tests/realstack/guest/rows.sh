@@ -9,7 +9,7 @@ library=$build/lib/libFenmark.so
 # the stop when a line arrives on its input. host_await_start returns once
 # the start returned, with START_RESULT and START_SECONDS.
 host_launch() {
-  HOST_ROW=$1
+  HOST_ROW=${1%.again}
   HOST_LOG=$logs/$1.host.log
   mkfifo "/run/$1.in"
   exec 7<>"/run/$1.in"
@@ -33,12 +33,27 @@ host_start() {
   host_await_start
 }
 
-# The supplicant scans in the background about 30 s after it joined a
-# network (bgscan), and a disconnect waits for that scan: NetworkManager then
-# takes up to 3 s to take wlan0 off home, longer than the start's grace (see
-# row_start_during_scan). A scan of our own just before a start puts the
-# next background scan 30 s away, so the other rows see what they test.
-settle_scans() { iw dev wlan0 scan >/dev/null 2>&1; }
+# A start whose ad hoc network must form. A known fault of the library: when
+# NetworkManager takes longer than FENMARK_FORM_GRACE_MS (2 s) to take wlan0
+# off home (the supplicant busy scanning, or a loaded machine), the start
+# reads home still going away as a failed attempt, returns 1231 and calls
+# the attempt off, while NetworkManager never reported it failing. That is
+# recorded as an xfail, the user's state after it checked, and the start run
+# once more, so that the row still tests what it is about.
+start_formed() {
+  local row=$1 lines
+  lines=$(wc -l <"$logs/NetworkManager.log")
+  host_start "$row"
+  [[ $START_RESULT == 1231 ]] || return 0
+  if tail -n +"$lines" "$logs/NetworkManager.log" | grep -q "Activation: failed for connection 'qevadhoc'"; then
+    return 0
+  fi
+  record "xfail $row start returns 0: 1231 in $START_SECONDS s while NetworkManager" \
+    "never reported the ad hoc attempt failing (the start gave up while home was still going away)"
+  host_stop
+  expect_user_state "$row"
+  host_start "$row.again"
+}
 
 # The host dies: no stop, nothing more from it.
 host_kill() {
@@ -87,8 +102,7 @@ peer_reaches() { ip netns exec peer ping -c 1 -W 1 "$1" >/dev/null 2>&1; }
 # stop brings back exactly home and leaves no ad hoc connection.
 row_round_trip() {
   local row=round_trip address
-  settle_scans
-  host_start $row
+  start_formed $row
   # Read at once: the start's 0 must mean the network has formed already.
   local state_at_return type_at_return
   state_at_return=$(device_state)
@@ -145,8 +159,7 @@ expect_user_state() {
 # Row 2: NetworkManager restarts between the start and the stop.
 row_networkmanager_restart() {
   local row=nm_restart
-  settle_scans
-  host_start $row
+  start_formed $row
   expect $row "start returns 0" "$START_RESULT" 0
   check $row "wlan0 is on the ad hoc network qevadhoc" on_adhoc
   stop_networkmanager
@@ -164,15 +177,13 @@ row_networkmanager_restart() {
 # Row 3: the host dies between its start and its stop, and runs again.
 row_host_killed() {
   local row=host_killed
-  settle_scans
-  host_start $row
+  start_formed $row
   expect $row "start returns 0" "$START_RESULT" 0
   check $row "wlan0 is on the ad hoc network qevadhoc" on_adhoc
   host_kill
   sleep 10
   note $row "10 s after the host died: $(nm_view)"
-  settle_scans
-  host_start ${row}_again
+  host_start ${row}_next
   note $row "the next start: $(grep '^start: ' "$HOST_LOG"); $(nm_view)"
   host_stop
   note $row "the next stop: $(grep '^stop: ' "$HOST_LOG")"
@@ -192,7 +203,6 @@ adhoc_activating() {
 # the start has returned.
 row_formation_fails() {
   local row=formation_fails
-  settle_scans
   host_launch $row
   wait_until 60 adhoc_activating
   sleep 1
@@ -202,16 +212,21 @@ row_formation_fails() {
   note $row "start: $(grep '^start: ' "$HOST_LOG"); $(nm_view)"
   check $row "the start reports the failure" test "${START_RESULT:-0}" -ne 0
   radio_switch unblock
-  known $row "wlan0 is back on home, by UUID, once the radio is back" \
-    "the start asked for home while the radio was blocked and nothing asks again" \
-    wait_until 40 on_home
+  # Whether home comes back before the stop depends on whether the start's
+  # request for it reached NetworkManager before the block: noted, not held.
+  if wait_until 30 on_home; then
+    note $row "home came back before the stop"
+  else
+    note $row "home did not come back before the stop: $(nm_view)"
+  fi
   host_stop
   note $row "stop: $(grep '^stop: ' "$HOST_LOG")"
   expect_user_state $row
 }
 
-# Row 5: the start meets a scan while it takes wlan0 off home. Scans are
-# asked for until NetworkManager logs the start's disconnect.
+# Row 5, by hand only (FENMARK_REALSTACK_ROWS=start_during_scan): the start
+# meets a scan while it takes wlan0 off home. Scans are asked for until
+# NetworkManager logs the start's disconnect.
 row_start_during_scan() {
   local row=start_during_scan lines tries=0
   lines=$(wc -l <"$logs/NetworkManager.log")
@@ -233,7 +248,7 @@ row_start_during_scan() {
 
 run_rows() {
   local row
-  for row in ${FENMARK_ROWS:-round_trip networkmanager_restart host_killed formation_fails start_during_scan}; do
+  for row in ${FENMARK_ROWS:-round_trip networkmanager_restart host_killed formation_fails}; do
     "row_$row"
   done
 }

@@ -7,7 +7,8 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 config=$here/../config
 out=/fenmark-results
-logs=/run/fenmark-logs
+# Logs straight to the share: a machine stopped by its timeout leaves them too.
+logs=$out
 export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 export LANG=C.UTF-8 HOME=/root
 mkdir -p "$logs"
@@ -23,7 +24,6 @@ source "$here/checks.sh"
 source "$here/rows.sh"
 
 finish() {
-  cp "$logs"/* "$out/" 2>/dev/null
   sync
   busybox poweroff -f
 }
