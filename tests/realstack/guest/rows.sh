@@ -206,18 +206,23 @@ row_formation_fails() {
   host_launch $row
   wait_until 60 adhoc_activating
   sleep 1
-  radio_switch block
-  mark blocked "$(now)"
-  host_await_start
-  note $row "start: $(grep '^start: ' "$HOST_LOG"); $(nm_view)"
-  check $row "the start reports the failure" test "${START_RESULT:-0}" -ne 0
-  radio_switch unblock
-  # Whether home comes back before the stop depends on whether the start's
-  # request for it reached NetworkManager before the block: noted, not held.
-  if wait_until 30 on_home; then
-    note $row "home came back before the stop"
+  if grep -q '^start: ' "$HOST_LOG"; then
+    # The known early give-up came first: the block would test nothing.
+    host_await_start
+    note $row "the start returned before the block: $(grep '^start: ' "$HOST_LOG")"
   else
-    note $row "home did not come back before the stop: $(nm_view)"
+    radio_switch block
+    mark blocked "$(now)"
+    host_await_start
+    note $row "start: $(grep '^start: ' "$HOST_LOG"); $(nm_view)"
+    check $row "the start reports the failure" test "${START_RESULT:-0}" -ne 0
+    radio_switch unblock
+    # No request for home from the start, made while the radio is blocked,
+    # reaches NetworkManager, and its Device.Disconnect keeps NetworkManager
+    # from autoconnecting home on the device: home waits for the stop.
+    known $row "wlan0 is back on home, by UUID, once the radio is back" \
+      "no request for home from the start reached NetworkManager (radio blocked), and nothing asks again before the stop" \
+      wait_until 20 on_home
   fi
   host_stop
   note $row "stop: $(grep '^stop: ' "$HOST_LOG")"
