@@ -4,7 +4,8 @@
 results=/fenmark-results/results.txt
 
 now() { date +%s.%3N; }
-since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.3f", to - from }'; }
+# since FROM [TO]: seconds between two stamps, TO now by default.
+since() { awk -v from="$1" -v to="${2:-$(now)}" 'BEGIN { printf "%.3f", to - from }'; }
 record() { echo "$*" >>"$results"; echo "$*" >/dev/console; }
 figure() { record "figure $1 $2"; }
 note() { local row=$1; shift; record "note $row $*"; }

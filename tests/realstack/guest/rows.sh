@@ -24,7 +24,7 @@ host_await_start() {
   wait_until 120 grep -q '^start: ' "$HOST_LOG"
   START_ENDED=$(now)
   mark start_return "$START_ENDED"
-  START_SECONDS=$(since "$START_BEGAN")
+  START_SECONDS=$(since "$START_BEGAN" "$START_ENDED")
   START_RESULT=$(sed -n 's/^start: \([0-9]*\):.*/\1/p' "$HOST_LOG")
 }
 
@@ -71,9 +71,9 @@ host_stop() {
   mark stop_call "$began"
   echo >&7
   wait_until 60 grep -q '^stop: ' "$HOST_LOG"
-  STOP_SECONDS=$(since "$began")
-  STOP_RESULT=$(sed -n 's/^stop: \([0-9]*\):.*/\1/p' "$HOST_LOG")
   STOP_ENDED=$(now)
+  STOP_SECONDS=$(since "$began" "$STOP_ENDED")
+  STOP_RESULT=$(sed -n 's/^stop: \([0-9]*\):.*/\1/p' "$HOST_LOG")
   mark stop_return "$STOP_ENDED"
   wait "$HOST_PID"
   exec 7>&-
