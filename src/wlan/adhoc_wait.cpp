@@ -32,6 +32,8 @@ FormingState JudgeForming(DWORD queryResult, const WlanConnection &connection,
     return FormingState::Formed;
   if (IsTransitional(connection.state) && (requested || IsUnnamed(connection)))
     return FormingState::UnderWay;
+  if (connection.state == wlan_interface_state_disconnecting)
+    return FormingState::Clearing;
   return FormingState::NotOnIt;
 }
 
@@ -41,7 +43,10 @@ std::optional<DWORD> NextAfterReading(FormingState state, WaitProgress &progress
     return ERROR_SUCCESS;
   if (state == FormingState::UnderWay)
     progress.attemptSeen = true;
-  const bool pastGrace = progress.elapsedMilliseconds >= bounds.graceMilliseconds;
+  if (state == FormingState::Clearing)
+    progress.clearingSeenMilliseconds = progress.elapsedMilliseconds;
+  const bool pastGrace = progress.elapsedMilliseconds - progress.clearingSeenMilliseconds >=
+                         bounds.graceMilliseconds;
   if (state == FormingState::NotOnIt && (progress.attemptSeen || pastGrace))
     return FENMARK_ADHOC_NOT_FORMED;
   if (progress.elapsedMilliseconds >= bounds.timeoutMilliseconds)

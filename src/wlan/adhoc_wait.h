@@ -17,6 +17,7 @@ class WlanService;
 enum class FormingState {
   Formed,   // on the network (formed, or connected) under the requested profile
   UnderWay, // on its way onto it
+  Clearing, // still leaving another network: the request waits behind it
   NotOnIt,  // disconnected, or on another network
   Unknown,  // the reading failed: it tells nothing
 };
@@ -31,11 +32,17 @@ FormingState JudgeForming(DWORD queryResult, const WlanConnection &connection,
 struct WaitProgress {
   bool attemptSeen = false; // a reading showed the attempt under way
   ULONGLONG elapsedMilliseconds = 0;
+  // When a reading last showed the interface leaving another network: a
+  // service queues the request behind that, so the grace counts from here.
+  ULONGLONG clearingSeenMilliseconds = 0;
 };
 
 // 0 when the network is there, FENMARK_ADHOC_NOT_FORMED when the attempt
 // failed, FENMARK_TIMEOUT when time has run out; nullopt to read again.
-// Updates progress.attemptSeen.
+// Updates progress.attemptSeen and progress.clearingSeenMilliseconds. A
+// "disconnected" reading within the grace after the request, or after the
+// interface was last seen leaving another network, is an attempt not yet
+// begun.
 std::optional<DWORD> NextAfterReading(FormingState state, WaitProgress &progress,
                                       const WaitBounds &bounds);
 

@@ -9,6 +9,7 @@
 // AgentAnswers runs (FENMARK_WINDOWS_TEST_AGENT says so), and the other
 // cases run once nobody answers any more.
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -323,6 +324,40 @@ TEST_F(WayBack, AStopThatFailsLeavesTheWayBackToTheNextHost) {
   EXPECT_EQ(InterfaceSummary(sim.State()), onHome);
   EXPECT_FALSE(RecordOpen());
   ExpectServiceTidy();
+}
+
+// The stop's result is the truth about the user: 0 only once they are back
+// with no ad hoc profile left; otherwise what kept them from there, and the
+// record stays for the next start.
+TEST_F(WayBack, AStopSaysWhatKeptTheUserFromTheirNetwork) {
+  const struct {
+    const char *what;
+    json failures;
+    json interfaceMore;
+    uint32_t stopResult;
+    std::vector<std::string> afterStop;
+  } rows[] = {
+      {"the saved network's attempt fails", json::array(),
+       {{"connectDelay", {{"polls", 2}}}, {"connectOutcome", "fails"}}, FENMARK_ADHOC_NOT_FORMED,
+       {"disconnected on '' [home]"}},
+      {"the ad hoc profile cannot be removed",
+       {{{"call", "WlanDeleteProfile"}, {"error", 5}}}, json::object(), 5u,
+       {"connected on 'home' [home qevadhoc]"}},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(profile.SettingsFile()); // each row from no record
+    json itf = Interface("connected", "home");
+    itf.update(row.interfaceMore);
+    sim.Load({{"interfaces", {itf}}, {"failures", row.failures}});
+    FenmarkContext *context = nullptr;
+    ASSERT_EQ(Start(context), FENMARK_OK);
+    EXPECT_EQ(library->stop(context), row.stopResult);
+    EXPECT_EQ(InterfaceSummary(sim.State()), row.afterStop);
+    EXPECT_TRUE(RecordOpen()) << "kept for the next start";
+    EXPECT_EQ(SavedLine(profile), "old_profile_name=home");
+    ExpectServiceTidy();
+  }
 }
 
 // Two starts in a row: the second takes the switch over; the first one's

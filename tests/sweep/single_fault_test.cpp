@@ -1,5 +1,6 @@
 // The user's network comes first, whatever fails once. For every Native Wifi
-// call that a start and its stop make, failing once with each of a refusal
+// call that a start and its stop make (the stop's way back and, where the
+// network does not form, the start's own), failing once with each of a refusal
 // (5), a stopped service (1062) and a service's internal fault (1359), from
 // an interface that never had the ad hoc profile and from one that has it
 // stored and in range: the interface ends on the user's network by its
@@ -119,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
         StartingPoint{"ProfileUnknown", WlanScenario().ModelInterface(OnHome(false))},
         StartingPoint{"ProfileStoredAndInRange", WlanScenario().ModelInterface(OnHome(true))},
         StartingPoint{"FormingTakesSomePolls",
-                      WlanScenario().ModelInterface(OnHome(false)).ConnectPolls(3)}),
+                      WlanScenario().ModelInterface(OnHome(false)).ConnectPolls(3)},
+        // The start's own way back runs, so its calls are swept too.
+        StartingPoint{"FormationFails", WlanScenario()
+                                            .ModelInterface(OnHome(false))
+                                            .ConnectPolls(2)
+                                            .AdhocOutcome("fails")}),
     [](const testing::TestParamInfo<StartingPoint> &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -69,6 +69,8 @@ TEST(JudgeForming, ReadsOneReadingOfTheInterface) {
        FormingState::NotOnIt},
       {"associating elsewhere", 0, On(wlan_interface_state_associating, u"home"),
        FormingState::NotOnIt},
+      {"still leaving the displaced network", 0, On(wlan_interface_state_disconnecting, u"home"),
+       FormingState::Clearing},
       {"disconnected", 0, On(wlan_interface_state_disconnected, std::nullopt),
        FormingState::NotOnIt},
       {"on no network (5023)", ERROR_INVALID_STATE, {}, FormingState::NotOnIt},
@@ -91,6 +93,7 @@ TEST(NextAfterReading, WaitsThroughTheGraceAndTheAttemptThenSettles) {
     ULONGLONG elapsed;
     std::optional<DWORD> next;
     bool seenAfter;
+    ULONGLONG clearingBefore = 0;
   } cases[] = {
       {"formed at once", FormingState::Formed, false, 0, ERROR_SUCCESS, false},
       {"idle just after the request", FormingState::NotOnIt, false, 10, std::nullopt, false},
@@ -104,10 +107,18 @@ TEST(NextAfterReading, WaitsThroughTheGraceAndTheAttemptThenSettles) {
       {"failed readings to the bound", FormingState::Unknown, false, 30001, FENMARK_TIMEOUT,
        false},
       {"formed at the bound", FormingState::Formed, true, 30000, ERROR_SUCCESS, true},
+      // A service that queues the request behind the network being left
+      // reports the interface idle for a moment after that.
+      {"still leaving the other network", FormingState::Clearing, false, 4000, std::nullopt,
+       false},
+      {"idle just after leaving it", FormingState::NotOnIt, false, 5000, std::nullopt, false, 4000},
+      {"idle long after leaving it", FormingState::NotOnIt, false, 6000,
+       FENMARK_ADHOC_NOT_FORMED, false, 4000},
+      {"leaving it up to the bound", FormingState::Clearing, false, 30000, FENMARK_TIMEOUT, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    WaitProgress progress{c.seenBefore, c.elapsed};
+    WaitProgress progress{c.seenBefore, c.elapsed, c.clearingBefore};
     EXPECT_EQ(NextAfterReading(c.state, progress, bounds), c.next);
     EXPECT_EQ(progress.attemptSeen, c.seenAfter);
   }

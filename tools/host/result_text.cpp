@@ -60,11 +60,14 @@ std::string DescribeStartResult(std::uint32_t result) {
     return Numbered(result, "the interface is joining a network; nothing was changed, "
                             "try again later");
   case FENMARK_ADHOC_NOT_FORMED:
-    return Numbered(result, "the ad hoc network did not form; the interface was sent "
-                            "back to its network");
+    return Numbered(result, "the ad hoc network did not form; the interface is back "
+                            "on its network");
   case FENMARK_TIMEOUT:
-    return Numbered(result, "the ad hoc network had not formed in time; the interface was "
-                            "sent back to its network");
+    return Numbered(result, "the ad hoc network had not formed in time; the interface is "
+                            "back on its network");
+  case FENMARK_NETWORK_NOT_RESTORED:
+    return Numbered(result, "the ad hoc network did not come and the way back failed too; "
+                            "the stop will try again");
   default:
     return Numbered(result, SharedMeaning(result));
   }
@@ -73,11 +76,17 @@ std::string DescribeStartResult(std::uint32_t result) {
 std::string DescribeStopResult(std::uint32_t result) {
   switch (result) {
   case FENMARK_OK:
-    return Numbered(result, "nothing to undo, or the interface was sent back "
-                            "to the saved network");
+    return Numbered(result, "nothing to undo, or the interface is back on the saved "
+                            "network");
   case FENMARK_NO_NETWORK:
-    return Numbered(result, "the ad hoc network was not connected; its profile "
-                            "was removed where it was listed");
+    return Numbered(result, "nothing to undo: the start changed nothing, took the way back "
+                            "itself, or a newer start took the switch over");
+  case FENMARK_ADHOC_NOT_FORMED:
+    return Numbered(result, "the saved network did not come back; the next start will "
+                            "try again");
+  case FENMARK_TIMEOUT:
+    return Numbered(result, "the saved network had not come back in time; the next start "
+                            "will try again");
   case FENMARK_INVALID_PARAMETER:
     return Numbered(result, "no context was given");
   case FENMARK_FILE_NOT_FOUND:
