@@ -296,7 +296,7 @@ TEST_F(WayBack, AStartThatCannotGoBackSaysSoAndTheStopFinishes) {
             {"failures", {{{"call", "WlanConnect"}, {"error", 1062}, {"times", 4}}}}});
   FenmarkContext *context = nullptr;
   EXPECT_EQ(Start(context), FENMARK_NETWORK_NOT_RESTORED);
-  EXPECT_EQ(InterfaceSummary(sim.State()), std::vector<std::string>{"disconnected on '' [home qevadhoc]"});
+  EXPECT_EQ(InterfaceSummary(sim.State()), std::vector<std::string>{"disconnected on '' [home]"});
   EXPECT_TRUE(RecordOpen());
 
   EXPECT_EQ(library->stop(context), FENMARK_OK);

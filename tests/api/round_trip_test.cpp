@@ -401,19 +401,19 @@ INSTANTIATE_TEST_SUITE_P(
                    }(),
                    FENMARK_BUSY, "associating on 'home'", ERROR_NO_NETWORK,
                    "associating on 'home'"},
-        // The saved name is gone or cannot be read at the stop: the
-        // interface still leaves the ad hoc network, whose profile goes, and
-        // the result says why.
+        // The settings file is gone or cannot be read at the stop: the
+        // context's own copy of the record still takes the user home; a
+        // file that cannot be cleared is said.
         FailureRow{"SettingsFileRemovedBeforeTheStop", OnNetwork("home"), 0,
-                   "ad_hoc_network_formed on 'qevadhoc'", ERROR_FILE_NOT_FOUND,
-                   "disconnected on ''", nullptr,
+                   "ad_hoc_network_formed on 'qevadhoc'", ERROR_SUCCESS,
+                   "connected on 'home'", nullptr,
                    [](RoundTripTest &test) {
                      std::filesystem::remove(static_cast<FailureRowTest &>(test).Home().Path() /
                                              "qevadhoc.ini");
                    }},
         FailureRow{"SettingsFileUnreadableBeforeTheStop", OnNetwork("home"), 0,
                    "ad_hoc_network_formed on 'qevadhoc'", ERROR_ACCESS_DENIED,
-                   "disconnected on ''", nullptr,
+                   "connected on 'home'", nullptr,
                    [](RoundTripTest &test) {
                      const auto file =
                          static_cast<FailureRowTest &>(test).Home().Path() / "qevadhoc.ini";

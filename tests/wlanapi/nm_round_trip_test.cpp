@@ -353,15 +353,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The ad hoc network fails after the supplicant's delay, as on a
         // driver that cannot form it: the user is put back on their network.
         // The activation is accepted and fails later: the start sees it,
-        // takes the device back to the very connection it had, and says so;
-        // the stop removes the in-memory profile.
+        // takes the device back to the very connection it had, removes the
+        // in-memory profile and says so; the stop has nothing left to undo.
         RoundTrip{"AdhocActivationFailsAfterADelay",
                   With(OnNetwork("home"), {{"activationDelayMs", 400},
                                            {"failingActivations", {"qevadhoc"}}}),
                   "", FENMARK_ADHOC_NOT_FORMED,
-                  Seen{{"wlan0: 100 on 'home' #0"},
-                       {"home on wlan0"},
-                       {"home", "qevadhoc* [memory]"}},
+                  Seen{{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
                   ERROR_NO_NETWORK,
                   {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
                   "home"},
@@ -376,20 +374,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "-"},
         // A supplicant without WEP: NetworkManager refuses the activation
         // itself (1169 passed through); the user is put back on their
-        // network.
+        // network and the profile removed.
         RoundTrip{"SupplicantWithoutWep", With(OnNetwork("home"), {{"supplicantWep", false}}), "",
                   ERROR_NO_MATCH,
-                  Seen{{"wlan0: 100 on 'home' #0"},
-                       {"home on wlan0"},
-                       {"home", "qevadhoc* [memory] [blocked]"}},
+                  Seen{{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
                   ERROR_NO_NETWORK,
                   {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
                   "home"},
-        // rfkill: every Wi-Fi device unavailable. Nothing is written.
+        // rfkill: every Wi-Fi device unavailable. The request is refused
+        // and the start's way back finds nothing to undo, nor does the stop.
         RoundTrip{"WifiSwitchedOff", With(OnNetwork("home"), {{"wirelessEnabled", false}}), "",
                   ERROR_NDIS_DOT11_POWER_STATE_INVALID,
                   Seen{{"wlan0: 20 on ''"}, {}, {"home"}},
-                  ERROR_NDIS_DOT11_POWER_STATE_INVALID,
+                  ERROR_NO_NETWORK,
                   {{"wlan0: 20 on ''"}, {}, {"home"}},
                   ""},
         // Found out from the driver before anything changes.
