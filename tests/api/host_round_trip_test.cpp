@@ -283,9 +283,13 @@ TEST_F(WayBack, AHostThatDiedIsFinishedByTheNext) {
   EXPECT_EQ(InterfaceSummary(sim.State()), onHome);
   EXPECT_EQ(SavedLine(profile), "old_profile_name=home");
   EXPECT_FALSE(RecordOpen()) << "cleared once the user is back";
-  // The dead host's handle, which the end of its process would close.
-  EXPECT_EQ(sim.State().at("openHandles"), 1);
-  sim.Reset();
+  // The dead host's context, were its stop ever to come, finds nothing of
+  // its own left to undo, and touches nothing.
+  sim.ClearCalls();
+  EXPECT_EQ(library->stop(dead), FENMARK_NO_NETWORK);
+  EXPECT_EQ(ChangingCalls(), std::vector<std::string>{});
+  EXPECT_EQ(InterfaceSummary(sim.State()), onHome);
+  EXPECT_EQ(sim.State().at("openHandles"), 0);
 }
 
 // The ad hoc request is refused and so is every reconnect of the start's
