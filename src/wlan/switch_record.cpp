@@ -45,8 +45,6 @@ bool ReadHex(const WlanText &text, std::size_t at, int digits, std::uint64_t &va
   return true;
 }
 
-DWORD ReadKey(LPCWSTR key, WlanText &value) { return ReadSetting(key, value); }
-
 } // namespace
 
 WlanText NewOwnerMark() {
@@ -134,7 +132,7 @@ DWORD WriteSwitchOwner(const WlanText &owner) { return WriteSetting(OWNER_KEY, o
 DWORD ReadSwitchRecord(std::optional<SwitchRecord> &record) {
   record.reset();
   WlanText step;
-  DWORD error = ReadKey(STEP_KEY, step);
+  DWORD error = ReadSetting(STEP_KEY, step);
   if (error == ERROR_FILE_NOT_FOUND)
     return ERROR_SUCCESS;
   if (error != ERROR_SUCCESS)
@@ -145,7 +143,7 @@ DWORD ReadSwitchRecord(std::optional<SwitchRecord> &record) {
                                                                   &read.displacedName},
                                    {INTERFACE_KEY, &guid},
                                    {OWNER_KEY, &read.owner}}) {
-    error = ReadKey(key, *value);
+    error = ReadSetting(key, *value);
     // A step without the rest was not written by WriteSwitchRecord.
     if (error == ERROR_FILE_NOT_FOUND)
       return ERROR_INVALID_DATA;
