@@ -16,3 +16,10 @@ bool HasIpv4Address(const IP_ADAPTER_INFO &adapter) {
       return true;
   return false;
 }
+
+bool AnyAdapterHasIpv4Address(const IP_ADAPTER_INFO *adapters) {
+  for (const IP_ADAPTER_INFO *adapter = adapters; adapter; adapter = adapter->Next)
+    if (HasIpv4Address(*adapter))
+      return true;
+  return false;
+}

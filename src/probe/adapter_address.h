@@ -7,3 +7,7 @@
 // "0.0.0.0". There is nothing to broadcast from such an adapter, and a send
 // to 255.255.255.255 would only fail for want of a route: it is skipped.
 bool HasIpv4Address(const IP_ADAPTER_INFO &adapter);
+
+// Whether any adapter of a list that GetAdapterList returned (null: none)
+// has one.
+bool AnyAdapterHasIpv4Address(const IP_ADAPTER_INFO *adapters);

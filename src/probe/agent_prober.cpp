@@ -20,6 +20,14 @@ void Agent_Prober::Open(ReplyCounters *counters) {
   port = PROBE_PORT;
   replyCallback = OnAgentReply;
 
+  // Nothing to send from and nothing to hear on: no socket, no thread, and
+  // no error line for what is no fault (a machine off every network, or
+  // whose only network carries no IPv4).
+  AdapterList adapters(GetAdapterList());
+  if (!AnyAdapterHasIpv4Address(adapters.Get())) {
+    ACE_DEBUG((LM_INFO, ACE_TEXT("No adapter has an IPv4 address: no probe is sent\n")));
+    return;
+  }
   if (broadcastSocket.open(ACE_Addr::sap_any, PF_INET, 0, 0, nullptr) == -1) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("%p\n"), ACE_TEXT("Unable to open broadcast socket")));
     return;
@@ -34,17 +42,16 @@ void Agent_Prober::Open(ReplyCounters *counters) {
     ACE_ERROR((LM_ERROR, ACE_TEXT("Unable to spawn a thread for probing.\n")));
     return;
   }
-  BroadcastProbe();
+  BroadcastProbe(adapters.Get());
 }
 
-void Agent_Prober::BroadcastProbe() {
-  AdapterList adapters(GetAdapterList());
+void Agent_Prober::BroadcastProbe(const IP_ADAPTER_INFO *adapters) {
   char hostName[HOST_NAME_SIZE];
   GetLocalHostName(hostName);
   char machineId[MACHINE_ID_SIZE] = {};
   MakeMachineId(machineId);
 
-  for (PIP_ADAPTER_INFO adapter = adapters.Get(); adapter; adapter = adapter->Next)
+  for (const IP_ADAPTER_INFO *adapter = adapters; adapter; adapter = adapter->Next)
     SendToAdapter(*adapter, hostName, machineId);
 }
 

@@ -26,7 +26,9 @@ public:
 
   // Counts replies into counters, which must outlive the prober.
   void Open(ReplyCounters *counters);
-  void BroadcastProbe();
+  // Sends one probe from every address entry of adapters (a list that
+  // GetAdapterList returned).
+  void BroadcastProbe(const IP_ADAPTER_INFO *adapters);
   void Close();
 
   static ACE_THR_FUNC_RETURN ReceiveLoop(void *prober);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -70,6 +71,52 @@ TEST_F(ProbeSendTest, AnAdapterWithoutIpv4IsSkippedSilentlyAndTheNextStillGetsIt
   ASSERT_EQ(datagrams.size(), 1u);
   EXPECT_EQ(datagrams[0].destination, "10.203.1.255");
   EXPECT_EQ(datagrams[0].bytes, ExpectedProbeText());
+}
+
+TEST_F(ProbeSendTest, NoAdapterWithIpv4OpensNothingAndLogsNoFault) {
+  // A machine whose only network carries no IPv4 (or that is on none): there
+  // is nowhere to send from. The socket's own broadcast setup would fail
+  // for want of an interface; no error line may say so.
+  ASSERT_NO_FATAL_FAILURE(EnterLibrarySide({
+      {{}, "00:1a:2b:3c:4d:5e", {"10.203.1.2/24"}, "02:00:00:00:00:02"},
+  }));
+  NetnsListener listener(Pair(), PROBE_PORT);
+  AceLogCapture log;
+  const int descriptorsBefore = OpenDescriptorCount();
+
+  const ProbeOutcome outcome = RunProbe();
+
+  EXPECT_EQ(outcome.wired + outcome.wireless, 0u);
+  const auto records = log.Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].text, "No adapter has an IPv4 address: no probe is sent\n");
+  EXPECT_EQ(records[0].priority, static_cast<unsigned long>(LM_INFO));
+  EXPECT_TRUE(listener.Collect(300ms).empty());
+  EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+}
+
+TEST_F(ProbeSendTest, AFailedSendIsLoggedAndTheNextAdapterStillGetsItsProbe) {
+  // The first link keeps its address but loses every route: the send to its
+  // broadcast address fails (no route to the network).
+  ASSERT_NO_FATAL_FAILURE(EnterLibrarySide({
+      {{"10.203.1.1/24"}, "00:1a:2b:3c:4d:5e", {"10.203.1.2/24"}, "02:00:00:00:00:02"},
+      {{"10.203.2.1/24"}, "02:00:00:00:00:03", {"10.203.2.2/24"}, "02:00:00:00:00:04"},
+  }));
+  const std::string flush =
+      "ip -4 route flush table all dev " + Pair().LibraryLinkName(0) + " 2>/dev/null";
+  ASSERT_EQ(std::system(flush.c_str()), 0);
+  NetnsListener listener(Pair(), PROBE_PORT);
+  AceLogCapture log;
+
+  RunProbe();
+
+  const auto failures = log.RecordsStartingWith("Unable to broadcast probe packet");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].text, "Unable to broadcast probe packet to port 10003\n");
+  EXPECT_EQ(failures[0].priority, static_cast<unsigned long>(LM_ERROR));
+  const auto datagrams = listener.Collect(300ms);
+  ASSERT_EQ(datagrams.size(), 1u);
+  EXPECT_EQ(datagrams[0].destination, "10.203.2.255");
 }
 
 // Which of two links look wireless; the machine id comes from the first
