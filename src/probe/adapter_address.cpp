@@ -17,9 +17,11 @@ bool HasIpv4Address(const IP_ADAPTER_INFO &adapter) {
   return false;
 }
 
-bool AnyAdapterHasIpv4Address(const IP_ADAPTER_INFO *adapters) {
+bool NoAdapterHasIpv4Address(const IP_ADAPTER_INFO *adapters, DWORD listError) {
+  if (!adapters)
+    return listError == ERROR_NO_DATA;
   for (const IP_ADAPTER_INFO *adapter = adapters; adapter; adapter = adapter->Next)
     if (HasIpv4Address(*adapter))
-      return true;
-  return false;
+      return false;
+  return true;
 }

@@ -8,6 +8,8 @@
 // to 255.255.255.255 would only fail for want of a route: it is skipped.
 bool HasIpv4Address(const IP_ADAPTER_INFO &adapter);
 
-// Whether any adapter of a list that GetAdapterList returned (null: none)
-// has one.
-bool AnyAdapterHasIpv4Address(const IP_ADAPTER_INFO *adapters);
+// Whether an adapter list says that there is nowhere to probe from: it
+// holds no adapter with an IPv4 address, or it is null for want of any
+// adapter (listError ERROR_NO_DATA). A list that could not be read says
+// nothing either way.
+bool NoAdapterHasIpv4Address(const IP_ADAPTER_INFO *adapters, DWORD listError);

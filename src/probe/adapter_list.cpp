@@ -29,8 +29,11 @@ ULONG ReadAdapterList(PIP_ADAPTER_INFO *list) {
 
 PIP_ADAPTER_INFO GetAdapterList() {
   PIP_ADAPTER_INFO list = nullptr;
+  ULONG result = ERROR_SUCCESS;
   for (int round = 0; round < ADAPTER_LIST_ROUNDS; ++round)
-    if (ReadAdapterList(&list) != ERROR_BUFFER_OVERFLOW)
+    if ((result = ReadAdapterList(&list)) != ERROR_BUFFER_OVERFLOW)
       break;
+  if (!list)
+    SetLastError(result);
   return list;
 }

@@ -4,7 +4,8 @@
 #include "scoped_handle.h"
 #include "win32.h"
 
-// The adapter list in one process-heap block, or null. Free it with
+// The adapter list in one process-heap block, or null with the reason in
+// GetLastError (ERROR_NO_DATA: the computer has no adapter). Free it with
 // HeapFree(GetProcessHeap(), 0, list), or hold it in an AdapterList.
 PIP_ADAPTER_INFO GetAdapterList();
 

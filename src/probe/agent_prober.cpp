@@ -24,7 +24,7 @@ void Agent_Prober::Open(ReplyCounters *counters) {
   // no error line for what is no fault (a machine off every network, or
   // whose only network carries no IPv4).
   AdapterList adapters(GetAdapterList());
-  if (!AnyAdapterHasIpv4Address(adapters.Get())) {
+  if (NoAdapterHasIpv4Address(adapters.Get(), GetLastError())) {
     ACE_DEBUG((LM_INFO, ACE_TEXT("No adapter has an IPv4 address: no probe is sent\n")));
     return;
   }

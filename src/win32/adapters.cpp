@@ -63,10 +63,11 @@ void AddEntry(Interface &interface, const ifaddrs &entry) {
   }
 }
 
-std::vector<Interface> ListInterfaces() {
+// False when the interfaces cannot be read (no descriptor or memory left).
+bool ListInterfaces(std::vector<Interface> &interfaces) {
   ifaddrs *first = nullptr;
   if (getifaddrs(&first) != 0)
-    return {};
+    return false;
   std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> owner(first, freeifaddrs);
 
   std::map<std::string, Interface> byName;
@@ -78,7 +79,6 @@ std::vector<Interface> ListInterfaces() {
     AddEntry(interface, *entry);
   }
 
-  std::vector<Interface> interfaces;
   for (auto &[name, interface] : byName) {
     interface.index = if_nametoindex(name.c_str());
     if (interface.index != 0)
@@ -86,7 +86,7 @@ std::vector<Interface> ListInterfaces() {
   }
   std::sort(interfaces.begin(), interfaces.end(),
             [](const Interface &a, const Interface &b) { return a.index < b.index; });
-  return interfaces;
+  return true;
 }
 
 // An interface without IPv4 still gets one (0.0.0.0) entry.
@@ -154,7 +154,9 @@ void FillBlock(PIP_ADAPTER_INFO block, const std::vector<Interface> &interfaces)
 ULONG WINAPI GetAdaptersInfo(PIP_ADAPTER_INFO AdapterInfo, PULONG SizePointer) {
   if (!SizePointer)
     return ERROR_INVALID_PARAMETER;
-  const std::vector<Interface> interfaces = ListInterfaces();
+  std::vector<Interface> interfaces;
+  if (!ListInterfaces(interfaces))
+    return ERROR_NOT_ENOUGH_MEMORY;
   if (interfaces.empty())
     return ERROR_NO_DATA;
   const std::size_t needed = BlockSize(interfaces);

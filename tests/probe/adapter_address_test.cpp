@@ -49,4 +49,20 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressRow{"ZeroPrefixIsAnAddress", {"0.0.0.1"}, true}),
     [](const auto &param) { return std::string(param.param.name); });
 
+// Whether a whole list leaves nowhere to probe from. A list that could not
+// be read is no such answer: the probe goes on and reports what fails.
+TEST(NoAdapterHasIpv4AddressTest, AnswersForTheWholeListOnlyWhenItWasRead) {
+  IP_ADAPTER_INFO unassigned{};
+  IP_ADAPTER_INFO assigned{};
+  std::strcpy(unassigned.IpAddressList.IpAddress.String, "0.0.0.0");
+  std::strcpy(assigned.IpAddressList.IpAddress.String, "192.0.2.7");
+  unassigned.Next = &assigned;
+
+  EXPECT_TRUE(NoAdapterHasIpv4Address(nullptr, ERROR_NO_DATA)) << "no adapter at all";
+  EXPECT_FALSE(NoAdapterHasIpv4Address(nullptr, ERROR_NOT_ENOUGH_MEMORY)) << "list not read";
+  EXPECT_FALSE(NoAdapterHasIpv4Address(&unassigned, ERROR_SUCCESS)) << "the second has one";
+  unassigned.Next = nullptr;
+  EXPECT_TRUE(NoAdapterHasIpv4Address(&unassigned, ERROR_SUCCESS));
+}
+
 } // namespace
