@@ -40,6 +40,13 @@ DWORD ConnectAndWait(WlanService &service, const SwitchPlan &plan, LPCWSTR adhoc
   });
 }
 
+// A request that failed after the profile was refused failed for want of
+// it (the service's "no such profile", as a rule): the refusal says why,
+// a denied right for one.
+DWORD WhyNotFormed(DWORD written, DWORD formed) {
+  return written != ERROR_SUCCESS && written != ERROR_ALREADY_EXISTS ? written : formed;
+}
+
 DWORD CarryOut(WlanService &service, SwitchOwnership &ownership, const SwitchPlan &plan,
                LPCWSTR adhocName, const AdhocPacing &pacing) {
   // Built before anything changes: building it is what may run out of
@@ -65,11 +72,12 @@ DWORD CarryOut(WlanService &service, SwitchOwnership &ownership, const SwitchPla
   (void)WriteSwitchStep(SwitchStep::Requested);
   // An existing profile is kept: a failure here, "already exists" included,
   // leaves the connection request to report whether the profile is usable.
+  DWORD written = ERROR_SUCCESS;
   if (plan.createProfile)
-    service.SetProfile(plan.target.guid, document.c_str());
+    written = service.SetProfile(plan.target.guid, document.c_str());
   const DWORD formed = ConnectAndWait(service, plan, adhocName, pacing);
   if (formed != ERROR_SUCCESS)
-    return GoBack(service, ownership, pacing, formed);
+    return GoBack(service, ownership, pacing, WhyNotFormed(written, formed));
   (void)WriteSwitchStep(SwitchStep::Formed);
   return ERROR_SUCCESS;
 }

@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ERROR_ACCESS_DENIED, kHomeLine, ERROR_NO_NETWORK, kHomeLine},
         FailureRow{"AdhocProfileRefused",
                    WithFailure(OnNetwork("home"), "WlanSetProfile", ERROR_BAD_PROFILE),
-                   ERROR_NOT_FOUND, kHomeLine, ERROR_NO_NETWORK, kHomeLine},
+                   ERROR_BAD_PROFILE, kHomeLine, ERROR_NO_NETWORK, kHomeLine},
         // Accepted, and the attempt fails after a while: the start sees it
         // and goes back before it says so; the stop only removes the
         // profile.

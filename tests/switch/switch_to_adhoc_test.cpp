@@ -232,12 +232,12 @@ const SwitchCase kEdgeCases[] = {
      .saved = "home",
      .after = {{"connected on 'home' [home]"}}},
     // A driver that refuses the ad hoc profile: the request then fails for
-    // want of it.
+    // want of it, and the refusal is what the start reports.
     {.name = "ProfileRefusedRejoins",
      .scenario = WlanScenario()
                      .Interface("connected", "home", {kHome})
                      .Fail("WlanSetProfile", ERROR_BAD_PROFILE),
-     .result = ERROR_NOT_FOUND,
+     .result = ERROR_BAD_PROFILE,
      .calls = {"enum", "list 0", "disconnect 0", "set 0", "connect 0 'qevadhoc'", "enum",
                "delete 0 'qevadhoc'", "connect 0 'home'"},
      .saved = "home",

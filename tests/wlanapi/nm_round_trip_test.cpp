@@ -327,8 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"wlan0: 100 on '" + CAFE + "' #0"}, {CAFE + " on wlan0"}, {CAFE}},
                   CAFE},
         // Nothing may change: the device stays on its network, and the
-        // start says that its ad hoc profile could not be had.
-        RoundTrip{"NetworkManagerRefusesTheUser", OnNetwork("home"), "", 1168,
+        // start says that it was refused: its ad hoc profile could not be
+        // written (not that it was missing).
+        RoundTrip{"NetworkManagerRefusesTheUser", OnNetwork("home"), "", ERROR_ACCESS_DENIED,
                   Seen{{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
                   1222,
                   {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
