@@ -21,6 +21,7 @@ packages=(
   # what runs inside it from this machine's root, never on this machine.
   qemu-system-x86 busybox-static kmod udev
   network-manager wpasupplicant hostapd iw rfkill iputils-ping
+  polkitd dbus-bin                 # the callers who are not root
   "$@"
 )
 # Services that must not start here: they would take this machine's network.

@@ -7,7 +7,7 @@
 # FENMARK_REALSTACK_ROWS=round_trip,host_killed runs only those rows.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${2:?usage: run-vm.sh SOURCE_DIR BUILD_DIR}
+build=$(cd "${2:?usage: run-vm.sh SOURCE_DIR BUILD_DIR}" && pwd)
 work=$build/tests/realstack
 results=$work/results
 
@@ -19,7 +19,8 @@ busybox=/bin/busybox
 file_is_static() { ! ldd "$1" >/dev/null 2>&1; }
 [[ -x $busybox ]] && file_is_static "$busybox" ||
   skip "no static busybox for the initramfs (busybox-static)"
-for tool in hostapd wpa_supplicant NetworkManager nmcli iw /lib/systemd/systemd-udevd dbus-daemon; do
+for tool in hostapd wpa_supplicant NetworkManager nmcli iw /lib/systemd/systemd-udevd dbus-daemon \
+  dbus-send /usr/lib/polkit-1/polkitd setpriv useradd; do
   command -v "$tool" >/dev/null || skip "$tool is missing (scripts/install-deps.sh installs it)"
 done
 kernel_dir=$("$here/fetch-kernel.sh" 2>"$work.fetch-err" || true)
@@ -28,7 +29,7 @@ kernel_dir=$("$here/fetch-kernel.sh" 2>"$work.fetch-err" || true)
 rm -f "$work.fetch-err"
 version=$(ls "$kernel_dir/lib/modules")
 vmlinuz=$kernel_dir/boot/vmlinuz-$version
-for built in lib/libFenmark.so lib/libwlanapi.so bin/fenmark_host; do
+for built in lib/libFenmark.so lib/libwlanapi.so bin/fenmark_host bin/fenmark_agent; do
   [[ -e $build/$built ]] || { echo "realstack: $build/$built is not built" >&2; exit 1; }
 done
 
@@ -57,7 +58,7 @@ accel=(-accel tcg -cpu max)
 echo "realstack: booting $version under QEMU (${accel[1]}), log in $work/console.log"
 started=$SECONDS
 status=0
-timeout --signal=KILL "${FENMARK_REALSTACK_TIMEOUT:-560}" qemu-system-x86_64 \
+timeout --signal=KILL "${FENMARK_REALSTACK_TIMEOUT:-840}" qemu-system-x86_64 \
   "${accel[@]}" -smp 2 -m 2048 -nic none -display none -no-reboot \
   -serial "file:$work/console.log" -monitor none \
   -kernel "$vmlinuz" -initrd "$work/initramfs.cpio.gz" \

@@ -1,13 +1,15 @@
 # The round trips: the library and fenmark_host run here as a host
-# application would, as root, with their settings in /run/fenmark-user.
+# application would, as root with their settings in /run/fenmark-user, or as
+# a user of users.sh with theirs in /run/fenmark-user-NAME.
 # Sourced by stack.sh.
 
 host_program=$build/bin/fenmark_host
 library=$build/lib/libFenmark.so
 
 # host_launch NAME: starts fenmark_host, which runs the start at once and
-# the stop when a line arrives on its input. host_await_start returns once
-# the start returned, with START_RESULT and START_SECONDS.
+# the stop when a line arrives on its input; as HOST_USER when that names a
+# user of users.sh, from the copies every user can read. host_await_start
+# returns once the start returned, with START_RESULT and START_SECONDS.
 host_launch() {
   HOST_ROW=${1%.again}
   HOST_LOG=$logs/$1.host.log
@@ -15,10 +17,18 @@ host_launch() {
   exec 7<>"/run/$1.in"
   START_BEGAN=$(now)
   mark start_call "$START_BEGAN"
-  USERPROFILE=/run/fenmark-user "$host_program" --library "$library" --quiet \
-    <&7 >"$HOST_LOG" 2>&1 &
+  if [[ -n ${HOST_USER:-} ]]; then
+    as_caller "$HOST_USER" env "USERPROFILE=$(settings_dir)" /run/fenmark-bin/fenmark_host \
+      --library /run/fenmark-bin/libFenmark.so --quiet <&7 >"$HOST_LOG" 2>&1 &
+  else
+    USERPROFILE=$(settings_dir) "$host_program" --library "$library" --quiet \
+      <&7 >"$HOST_LOG" 2>&1 &
+  fi
   HOST_PID=$!
 }
+
+# Where the host keeps qevadhoc.ini.
+settings_dir() { echo "/run/fenmark-user${HOST_USER:+-$HOST_USER}"; }
 
 host_await_start() {
   wait_until 120 grep -q '^start: ' "$HOST_LOG"
@@ -229,7 +239,7 @@ row_formation_fails() {
   expect_user_state $row
 }
 
-# Row 5, by hand only (FENMARK_REALSTACK_ROWS=start_during_scan): the start
+# Row 8, by hand only (FENMARK_REALSTACK_ROWS=start_during_scan): the start
 # meets a scan while it takes wlan0 off home. Scans are asked for until
 # NetworkManager logs the start's disconnect.
 row_start_during_scan() {
@@ -251,9 +261,84 @@ row_start_during_scan() {
   expect_user_state $row
 }
 
+# Row 5: the host dies on the ad hoc network; the peer joins it and runs the
+# reference agent; the next start finds the agent over the ad hoc network
+# (so it changes nothing), and its stop finishes the dead host's way back.
+row_agent_over_adhoc() {
+  local row=agent_over_adhoc address agent_log=$logs/agent.log agent_pid
+  start_formed $row
+  expect $row "start returns 0" "$START_RESULT" 0
+  check $row "wlan0 is on the ad hoc network qevadhoc" on_adhoc
+  host_kill
+  wait_until 20 test -n "$(host_address)"
+  address=$(host_address)
+  peer_join 80472
+  check $row "the peer reaches the host over the ad hoc network" wait_until 30 peer_reaches "$address"
+  ip netns exec peer "$build/bin/fenmark_agent" --reply '1,1,peer' --seconds 120 --count 1 \
+    >"$agent_log" 2>&1 &
+  agent_pid=$!
+  wait_until 10 agent_listening
+  host_start ${row}_next
+  note $row "the next start: $(grep '^start: ' "$HOST_LOG"); the agent: $(head -n 3 "$agent_log" | tr '\n' ' ')"
+  expect $row "the next start returns 0: an agent answered" "$START_RESULT" 0
+  check $row "the peer's agent answered a probe from the host's ad hoc address" \
+    grep -q "^probe from $address:" "$agent_log"
+  check $row "the start left wlan0 on the ad hoc network" on_adhoc
+  kill "$agent_pid" 2>/dev/null
+  wait "$agent_pid" 2>/dev/null
+  peer_leave
+  host_stop
+  expect $row "the next stop returns 0: it took the dead host's way back" "$STOP_RESULT" 0
+  expect_user_state $row
+}
+agent_listening() { ip netns exec peer ss -Hlun 'sport = :10003' | grep -q .; }
+
+# The connections that a user of users.sh sees.
+connections_seen_by() { as_caller "$1" nmcli -g NAME connection show 2>/dev/null; }
+
+# Row 6: a caller who is not root, whom the rules allow NetworkManager's
+# actions: the round trip works, and the ad hoc connection is theirs alone.
+row_polkit_allowed() {
+  local row=polkit_allowed user=fenmark-allowed
+  HOST_USER=$user start_formed $row
+  expect $row "start returns 0" "$START_RESULT" 0
+  check $row "wlan0 is on the ad hoc network qevadhoc" on_adhoc
+  # nmcli -g escapes the colon.
+  expect $row "the ad hoc connection is private to the caller" \
+    "$(nmcli -g connection.permissions connection show qevadhoc 2>&1)" "user\\:$user"
+  check $row "the caller sees the ad hoc connection" eval 'connections_seen_by $user | grep -qx qevadhoc'
+  check $row "another user does not see it" eval '! connections_seen_by fenmark-denied | grep -qx qevadhoc'
+  host_stop
+  expect $row "stop returns 0" "$STOP_RESULT" 0
+  expect_user_state $row
+}
+
+# Row 7: callers whom the rules refuse, or ask for a password that no agent
+# is there to take: the start changes nothing, says so (5), and does not
+# wait for an answer that cannot come.
+row_polkit_refused() {
+  local user row
+  for user in fenmark-denied fenmark-asked; do
+    row=polkit_${user#fenmark-}
+    HOST_USER=$user host_start $row
+    note $row "start: $(grep '^start: ' "$HOST_LOG") in $START_SECONDS s"
+    expect $row "start returns 5 (access denied)" "$START_RESULT" 5
+    check $row "the start waited for no answer (under 12 s with the probe: no 10 s timeout ran out)" \
+      test "${START_SECONDS%.*}" -lt 12
+    check $row "wlan0 stayed on home" on_home
+    check $row "no ad hoc connection was made" no_adhoc_connection
+    check $row "no switch is left on record" \
+      eval "! grep -q switch_step /run/fenmark-user-$user/qevadhoc.ini 2>/dev/null"
+    host_stop
+    expect $row "stop returns 1222 (nothing to undo)" "$STOP_RESULT" 1222
+    expect_user_state $row
+  done
+}
+
 run_rows() {
   local row
-  for row in ${FENMARK_ROWS:-round_trip networkmanager_restart host_killed formation_fails}; do
+  for row in ${FENMARK_ROWS:-round_trip networkmanager_restart host_killed agent_over_adhoc \
+    formation_fails polkit_allowed polkit_refused}; do
     "row_$row"
   done
 }

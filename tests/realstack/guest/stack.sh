@@ -1,9 +1,10 @@
 #!/bin/bash
 # PID 1 of the test machine: brings up the stack a Linux user has (udev, the
-# machine's own system bus, wpa_supplicant, NetworkManager) over three
-# simulated radios: wlan0 the user's, wlan1 the access point "home"
-# (hostapd), wlan2 the peer, alone in the network namespace "peer". Then runs
-# the round trips of rows.sh and powers off. Results go to /fenmark-results.
+# machine's own system bus, polkitd, wpa_supplicant, NetworkManager) over
+# three simulated radios: wlan0 the user's, wlan1 the access point "home"
+# (hostapd), wlan2 the peer, alone in the network namespace "peer"; and
+# users who are not root (users.sh). Then runs the round trips of rows.sh
+# and powers off. Results go to /fenmark-results.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 config=$here/../config
 out=/fenmark-results
@@ -21,6 +22,7 @@ build=$(param build)
 rows=$(param rows)
 [[ -n $rows ]] && export FENMARK_ROWS=${rows//,/ }
 source "$here/checks.sh"
+source "$here/users.sh"
 source "$here/rows.sh"
 
 finish() {
@@ -41,6 +43,9 @@ bring_up() {
   iw phy "$(cat /sys/class/net/wlan2/phy80211/name)" set netns name peer
   mkdir -p /run/dbus /run/fenmark-nm/system-connections /run/fenmark-user
   dbus-daemon --system --fork
+  add_callers
+  install_programs
+  start_polkit || { record "not ok setup polkitd takes its name on the bus"; return 1; }
   wpa_supplicant -u -t >"$logs/wpa_supplicant.log" 2>&1 &
   hostapd -t "$config/hostapd-home.conf" >"$logs/hostapd.log" 2>&1 &
   start_networkmanager
