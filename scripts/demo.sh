@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The demo: one start and stop while an agent answers, one while none does,
-# and one more against a mock NetworkManager on a bus of its own.
+# and one more against a mock NetworkManager on a bus of its own. With
+# --real-stack, a fourth: a start and stop on a real NetworkManager,
+# wpa_supplicant and the kernel's simulated radios, in a virtual machine
+# without a network card (tests/realstack; about a minute and a half).
 #
 # Everything runs inside two network namespaces made here and removed at the
 # end: the host's side and the agent's side, joined by a veth pair. The probe's
@@ -9,6 +12,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
+real_stack=no
+case ${1:-} in
+  "") ;;
+  --real-stack) real_stack=yes ;;
+  *) echo "usage: scripts/demo.sh [--real-stack]" >&2; exit 2 ;;
+esac
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "demo: needs root, to make the network namespaces that the probe runs in" >&2
@@ -170,6 +179,16 @@ show_nm
 if [[ $status -ne 0 ]]; then
   echo "demo: the host reported a failure against NetworkManager (exit status $status)" >&2
   exit 1
+fi
+
+if [[ $real_stack == yes ]]; then
+  echo
+  echo "4. The same libFenmark.so and libwlanapi.so on the real stack: NetworkManager,"
+  echo "   wpa_supplicant and three simulated radios (the user's, the access point"
+  echo "   \"home\", a peer) in a QEMU machine without a network card. One round trip;"
+  echo "   each line is a check of what NetworkManager and the kernel report."
+  FENMARK_REALSTACK_ROWS=round_trip bash "$root/tests/realstack/run-vm.sh" "$root" "$build" |
+    grep -v '^realstack: ' | indent
 fi
 
 echo
