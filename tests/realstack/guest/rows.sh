@@ -43,13 +43,14 @@ host_start() {
   host_await_start
 }
 
-# A start whose ad hoc network must form. A known fault of the library: when
-# NetworkManager takes longer than FENMARK_FORM_GRACE_MS (2 s) to take wlan0
-# off home (the supplicant busy scanning, or a loaded machine), the start
-# reads home still going away as a failed attempt, returns 1231 and calls
-# the attempt off, while NetworkManager never reported it failing. That is
-# recorded as an xfail, the user's state after it checked, and the start run
-# once more, so that the row still tests what it is about.
+# A start whose ad hoc network must form. A fault of the library, mended:
+# when NetworkManager took longer than FENMARK_FORM_GRACE_MS (2 s) to take
+# wlan0 off home (the supplicant busy scanning, or a loaded machine), the
+# start read home still going away as a failed attempt, returned 1231 and
+# called the attempt off, while NetworkManager never reported it failing.
+# Should it show again it is recorded as an xfail, the user's state after it
+# checked, and the start run once more, so that the row still tests what it
+# is about.
 start_formed() {
   local row=$1 lines
   lines=$(wc -l <"$logs/NetworkManager.log")
@@ -332,6 +333,29 @@ row_polkit_refused() {
     host_stop
     expect $row "stop returns 1222 (nothing to undo)" "$STOP_RESULT" 1222
     expect_user_state $row
+  done
+}
+
+# Row 9, by hand only (FENMARK_REALSTACK_ROWS=bound_activation): what
+# NetworkManager does by itself when the process that activated an ad hoc
+# connection dies, the activation bound to its bus connection; once after a
+# Device.Disconnect as the start makes, once straight over home.
+row_bound_activation() {
+  local row=bound_activation mode pid pause after
+  for mode in disconnect direct; do
+    python3 "$here/bound_activation.py" $mode >"$logs/$row-$mode.log" 2>&1 &
+    pid=$!
+    wait_until 60 eval '[[ $(nmcli -g GENERAL.CONNECTION device show wlan0) == bound && $(device_state) == 100* ]]'
+    note $row "$mode: up: $(nm_view)"
+    kill -KILL $pid
+    wait $pid 2>/dev/null
+    after=0
+    for pause in 2 3 5 10 10; do
+      sleep $pause
+      after=$((after + pause))
+      note $row "$mode: ${after} s after the kill: $(nm_view); connections: $(nmcli -t -f NAME connection show | tr '\n' ' ')"
+    done
+    wait_until 30 on_home || { nmcli connection up home >/dev/null 2>&1; wait_until 60 on_home; }
   done
 }
 
