@@ -6,6 +6,7 @@
 // see.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "as_user.h"
 #include "fenmark_library.h"
 #include "private_bus.h"
 #include "probe_netns_fixture.h"
@@ -97,6 +99,15 @@ Json WithDevice(Json scenario, const std::string &key, const Json &value) {
 Json TwinDevices() {
   Json scenario = SecondInterfaceIdle();
   scenario["devices"][1]["hwAddress"] = scenario["devices"][0]["hwAddress"];
+  return scenario;
+}
+
+// polkit's one answer for every change the start and the stop ask for, as
+// the real stack's rules give it to one of its users.
+Json EveryChangeAnswered(Json scenario, const char *answer) {
+  for (const char *permission :
+       {"network-control", "settings.modify.own", "settings.modify.system", "wifi.scan"})
+    scenario["permissions"][std::string("org.freedesktop.NetworkManager.") + permission] = answer;
   return scenario;
 }
 
@@ -183,6 +194,9 @@ struct RoundTrip {
   // over from an earlier one): the stop goes back to the saved name, not to
   // where the device was.
   bool fromLeftover = false;
+  // The host runs as this user, not root: the start and the stop in a child
+  // that has become the user (the state between them is not looked at).
+  const char *caller = nullptr;
 };
 
 void PrintTo(const RoundTrip &row, std::ostream *out) { *out << row.name; }
@@ -275,6 +289,26 @@ TEST_P(NmRoundTripTest, StartAndStop) {
   if (!row.savedBefore.empty())
     std::ofstream(SettingsPath()) << "[wlan]\nold_profile_name=" << row.savedBefore << "\n";
   const auto before = ActiveUuids(State());
+  if (row.caller) {
+    if (geteuid() != 0)
+      GTEST_SKIP() << "becoming another user needs root";
+    std::filesystem::permissions(home_.Path(), std::filesystem::perms::all);
+    const std::vector<std::uint32_t> results = AsUser(*bus_, row.caller, [&] {
+      uint32_t started = 99;
+      FenmarkContext *context = library_.start(&started);
+      if (!context)
+        return std::vector<std::uint32_t>{started};
+      return std::vector<std::uint32_t>{started, library_.stop(context)};
+    });
+    ASSERT_EQ(results.size(), 2u) << "the child ran no start and stop: " << results.front();
+    EXPECT_EQ(results[0], row.startResult);
+    EXPECT_EQ(results[1], row.stopResult);
+    const Json after = State();
+    ExpectSeen(after, row.afterStop, "after the stop");
+    EXPECT_EQ(SavedName(), row.savedAfter);
+    EXPECT_EQ(ActiveUuids(after), before) << "the user's connections, as they were";
+    return;
+  }
 
   uint32_t result = 99;
   FenmarkContext *context = library_.start(&result);
@@ -335,6 +369,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
                   "home",
                   {"ActivateConnection", "Disconnect", "AddConnection", "Delete"}},
+        // A caller who is not root, with polkit's answers as the real
+        // stack's rules give them (tests/realstack): allowed, the round trip
+        // works; refused, or asked for a password that no agent can take,
+        // the start changes nothing and says so, and the stop has nothing
+        // to undo.
+        RoundTrip{"CallerAllowedByPolkit", EveryChangeAnswered(OnNetwork("home"), "yes"), "", 0,
+                  std::nullopt, 0, {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  "home", {}, nullptr, false, "nobody"},
+        RoundTrip{"CallerRefusedByPolkit", EveryChangeAnswered(OnNetwork("home"), "no"), "",
+                  ERROR_ACCESS_DENIED, std::nullopt, 1222,
+                  {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}}, "home", {}, nullptr,
+                  false, "nobody"},
+        RoundTrip{"CallerAskedForAPasswordWithoutAnAgent",
+                  EveryChangeAnswered(OnNetwork("home"), "auth"), "", ERROR_ACCESS_DENIED,
+                  std::nullopt, 1222, {{"wlan0: 100 on 'home' #0"}, {"home on wlan0"}, {"home"}},
+                  "home", {}, nullptr, false, "nobody"},
         RoundTrip{"IdleSecondInterfaceIsTheOneSwitched", SecondInterfaceIdle(), "", 0,
                   Seen{{"wlan0: 100 on 'home' #0", "wlan1: 100 on 'qevadhoc' #ours"},
                        {"home on wlan0", "qevadhoc on wlan1"},

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "adhoc_profile.h"
+#include "as_user.h"
 #include "private_bus.h"
 #include "scoped_handle.h"
 #include "text_convert.h"
@@ -790,36 +791,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"supplicantWep", false}}, "wlan0: 100 on 'home'"}),
     [](const auto &param) { return std::string(param.param.name); });
 
-// A call made by another user, in a child that has become that user; its
-// result comes back through a pipe. Needs root.
+// One call made by another user (as_user.h).
 DWORD AsUser(const PrivateBus &bus, const char *user, const std::function<DWORD()> &call) {
-  const passwd *entry = getpwnam(user);
-  if (!entry)
-    return 0xFFFFFFFF;
-  // The bus's socket lies in the test's scratch directory.
-  std::filesystem::permissions(bus.Directory(), std::filesystem::perms::others_exec,
-                               std::filesystem::perm_options::add);
-  int ends[2];
-  if (pipe(ends) != 0)
-    return 0xFFFFFFFF;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ends[0]);
-    DWORD result = 0xFFFFFFFE;
-    if (setgid(entry->pw_gid) == 0 && setuid(entry->pw_uid) == 0)
-      result = call();
-    const bool written = write(ends[1], &result, sizeof result) == sizeof result;
-    _exit(written ? 0 : 1);
-  }
-  close(ends[1]);
-  DWORD result = 0xFFFFFFFF;
-  if (child < 0 || read(ends[0], &result, sizeof result) != sizeof result)
-    result = 0xFFFFFFFF;
-  close(ends[0]);
-  int status = 0;
-  if (child > 0)
-    waitpid(child, &status, 0);
-  return result;
+  return fenmark::test::AsUser(bus, user, [&] { return std::vector<std::uint32_t>{call()}; })
+      .front();
 }
 
 // One call through a handle of its own, for a child.
