@@ -293,7 +293,16 @@ TEST_P(NmRoundTripTest, StartAndStop) {
     if (geteuid() != 0)
       GTEST_SKIP() << "becoming another user needs root";
     std::filesystem::permissions(home_.Path(), std::filesystem::perms::all);
+    // The build tree may lie where only root enters (a clone under a
+    // mktemp -d directory): the caller loads a copy of libwlanapi.so that it
+    // can read.
+    const std::filesystem::path readable = home_.Path() / "libwlanapi.so";
+    std::filesystem::copy_file(BesideTheLibrary(), readable);
+    std::filesystem::permissions(readable, std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
     const std::vector<std::uint32_t> results = AsUser(*bus_, row.caller, [&] {
+      setenv("FENMARK_WLANAPI", readable.c_str(), 1);
       uint32_t started = 99;
       FenmarkContext *context = library_.start(&started);
       if (!context)
