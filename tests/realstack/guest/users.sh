@@ -5,9 +5,9 @@
 CALLERS=(fenmark-allowed fenmark-denied fenmark-asked)
 
 # add_callers: the users, each with a settings directory of their own and a
-# session. The machine runs no logind; NetworkManager, which lets a user
-# have private connections only while they have a session, reads sessions
-# through sd-login from the files that logind would write: they are
+# session. The machine runs no logind; NetworkManager, which looks for the
+# user's session where it checks who may use a private connection, reads
+# sessions through sd-login from the files that logind writes: they are
 # written as logind writes them for a user logged in on a console.
 add_callers() {
   local user uid session=1
